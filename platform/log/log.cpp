@@ -1,0 +1,201 @@
+#include "platform/log/log.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace tolvik::log {
+namespace {
+
+struct Logger {
+  std::vector<Directive> directives;
+  bool ansi = true;
+};
+
+// Installed once and never freed: events may be logged until the process ends.
+std::atomic<const Logger*> g_logger{nullptr};
+std::atomic<Capture*> g_capture{nullptr};
+std::mutex g_write_mutex;
+
+std::optional<std::optional<Level>> parse_level(std::string_view s) {
+  auto eq = [&](std::string_view w) {
+    if (s.size() != w.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const char c = s[i];
+      const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      if (lower != w[i]) return false;
+    }
+    return true;
+  };
+  if (eq("trace")) return std::optional<Level>(Level::Trace);
+  if (eq("debug")) return std::optional<Level>(Level::Debug);
+  if (eq("info")) return std::optional<Level>(Level::Info);
+  if (eq("warn")) return std::optional<Level>(Level::Warn);
+  if (eq("error")) return std::optional<Level>(Level::Error);
+  if (eq("off")) return std::optional<Level>();
+  return std::nullopt;
+}
+
+bool valid_target(std::string_view t) {
+  if (t.empty()) return false;
+  for (const char c : t) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == ':' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+const char* level_text(Level l) {
+  switch (l) {
+    case Level::Trace: return "TRACE";
+    case Level::Debug: return "DEBUG";
+    case Level::Info: return " INFO";
+    case Level::Warn: return " WARN";
+    case Level::Error: return "ERROR";
+  }
+  return "ERROR";
+}
+
+const char* level_colour(Level l) {
+  switch (l) {
+    case Level::Trace: return "\x1b[35m";
+    case Level::Debug: return "\x1b[34m";
+    case Level::Info: return "\x1b[32m";
+    case Level::Warn: return "\x1b[33m";
+    case Level::Error: return "\x1b[31m";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::vector<Directive> parse_filter(std::string_view text, std::vector<std::string>* bad) {
+  std::vector<Directive> out;
+  while (!text.empty()) {
+    const auto comma = text.find(',');
+    const std::string_view item = trim(text.substr(0, comma));
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    if (item.empty()) continue;
+    const auto eq = item.find('=');
+    if (eq == std::string_view::npos) {
+      if (auto level = parse_level(item)) {
+        out.push_back({"", *level});
+      } else if (valid_target(item)) {
+        out.push_back({std::string(item), Level::Trace});  // a bare target enables all its levels
+      } else if (bad) {
+        bad->emplace_back(item);
+      }
+      continue;
+    }
+    const auto target = trim(item.substr(0, eq));
+    const auto level = parse_level(trim(item.substr(eq + 1)));
+    if (level && valid_target(target)) {
+      out.push_back({std::string(target), *level});
+    } else if (bad) {
+      bad->emplace_back(item);
+    }
+  }
+  return out;
+}
+
+bool init(Settings settings) {
+  auto* logger = new Logger{std::move(settings.directives), settings.ansi};
+  const Logger* expected = nullptr;
+  if (!g_logger.compare_exchange_strong(expected, logger)) {
+    delete logger;
+    return false;
+  }
+  return true;
+}
+
+bool init_from_env() {
+  Settings s;
+  if (const char* f = std::getenv("TOLVIK_LOG"); f && *f) {
+    std::vector<std::string> bad;
+    s.directives = parse_filter(f, &bad);
+    for (const auto& b : bad) {
+      std::fprintf(stderr, "ignoring invalid log filter directive \"%s\"\n", b.c_str());
+    }
+  }
+  const char* nc = std::getenv("NO_COLOR");
+  s.ansi = !(nc && *nc);
+  return init(std::move(s));
+}
+
+bool enabled(Level level, std::string_view target) noexcept {
+  if (g_capture.load(std::memory_order_acquire)) return true;
+  const Logger* lg = g_logger.load(std::memory_order_acquire);
+  if (!lg) return false;
+  if (lg->directives.empty()) return level >= Level::Error;
+  // The most specific (longest) matching target decides; later directives win ties.
+  const Directive* best = nullptr;
+  for (const auto& d : lg->directives) {
+    if (target.starts_with(d.target) && (!best || d.target.size() >= best->target.size())) best = &d;
+  }
+  return best && best->level && level >= *best->level;
+}
+
+std::string format_line(Level level, std::string_view target, std::string_view message, bool ansi) {
+  const auto now = std::chrono::system_clock::now();
+  const auto secs = std::chrono::floor<std::chrono::seconds>(now);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - secs).count();
+  const std::time_t t = std::chrono::system_clock::to_time_t(secs);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                static_cast<long long>(micros));
+  if (!ansi) return fmt::format("{} {} {}: {}", stamp, level_text(level), target, message);
+  return fmt::format("\x1b[2m{}\x1b[0m {}{}\x1b[0m \x1b[2m{}\x1b[0m\x1b[2m:\x1b[0m {}", stamp,
+                     level_colour(level), level_text(level), target, message);
+}
+
+void emit(Level level, std::string_view target, std::string_view message) noexcept {
+  try {
+    if (Capture* c = g_capture.load(std::memory_order_acquire)) {
+      c->push({level, std::string(target), std::string(message)});
+      return;
+    }
+    const Logger* lg = g_logger.load(std::memory_order_acquire);
+    std::string line = format_line(level, target, message, lg ? lg->ansi : false);
+    line += '\n';
+    std::lock_guard lock(g_write_mutex);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+  } catch (...) {
+  }
+}
+
+Capture::Capture() { g_capture.store(this, std::memory_order_release); }
+Capture::~Capture() { g_capture.store(nullptr, std::memory_order_release); }
+
+void Capture::push(Record r) {
+  std::lock_guard lock(mutex_);
+  records_.push_back(std::move(r));
+}
+
+std::vector<Record> Capture::records() const {
+  std::lock_guard lock(mutex_);
+  return records_;
+}
+
+std::vector<std::string> Capture::messages(Level level) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (const auto& r : records_) {
+    if (r.level == level) out.push_back(r.message);
+  }
+  return out;
+}
+
+}  // namespace tolvik::log

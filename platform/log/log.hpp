@@ -1,0 +1,110 @@
+// Structured log events written as text lines to standard output:
+//
+//   2026-12-17T03:36:49.123456Z  INFO tolvik::processors::orvane_epoch_poller: message
+//
+// The target is the module path of the code that logs. Which events pass is
+// decided by the filter installed with `init` (nothing passes before it).
+// Logging never throws into its callers.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace tolvik::log {
+
+enum class Level : std::uint8_t { Trace, Debug, Info, Warn, Error };
+
+// One directive of the filter: events of targets starting with `target` (all
+// targets when empty) pass at `level` and above; `std::nullopt` passes nothing.
+struct Directive {
+  std::string target;
+  std::optional<Level> level;
+};
+
+// Parses a comma-separated filter ("info", "tolvik=debug,warn", "off").
+// Directives that cannot be parsed are reported through `bad` and skipped.
+[[nodiscard]] std::vector<Directive> parse_filter(std::string_view text,
+                                                  std::vector<std::string>* bad = nullptr);
+
+struct Settings {
+  std::vector<Directive> directives;  // empty: ERROR only
+  bool ansi = true;
+};
+
+// Installs the process's logger. Returns false when one is already installed.
+[[nodiscard]] bool init(Settings settings);
+
+// Reads TOLVIK_LOG and NO_COLOR, writes a notice to stderr for every bad
+// directive, then installs the logger. Returns false when one is already installed.
+[[nodiscard]] bool init_from_env();
+
+[[nodiscard]] bool enabled(Level level, std::string_view target) noexcept;
+void emit(Level level, std::string_view target, std::string_view message) noexcept;
+
+// Formats one line as written to standard output (without the line break).
+[[nodiscard]] std::string format_line(Level level, std::string_view target, std::string_view message,
+                                      bool ansi);
+
+template <class... Args>
+void event(Level level, std::string_view target, fmt::format_string<Args...> f, Args&&... args) noexcept {
+  if (!enabled(level, target)) return;
+  try {
+    emit(level, target, fmt::format(f, std::forward<Args>(args)...));
+  } catch (...) {
+  }
+}
+
+template <class... Args>
+void trace(std::string_view target, fmt::format_string<Args...> f, Args&&... args) noexcept {
+  event(Level::Trace, target, f, std::forward<Args>(args)...);
+}
+template <class... Args>
+void debug(std::string_view target, fmt::format_string<Args...> f, Args&&... args) noexcept {
+  event(Level::Debug, target, f, std::forward<Args>(args)...);
+}
+template <class... Args>
+void info(std::string_view target, fmt::format_string<Args...> f, Args&&... args) noexcept {
+  event(Level::Info, target, f, std::forward<Args>(args)...);
+}
+template <class... Args>
+void warn(std::string_view target, fmt::format_string<Args...> f, Args&&... args) noexcept {
+  event(Level::Warn, target, f, std::forward<Args>(args)...);
+}
+template <class... Args>
+void error(std::string_view target, fmt::format_string<Args...> f, Args&&... args) noexcept {
+  event(Level::Error, target, f, std::forward<Args>(args)...);
+}
+
+// Test support: while a Capture lives, every event of every level is recorded
+// here instead of being written out.
+struct Record {
+  Level level;
+  std::string target;
+  std::string message;
+};
+
+class Capture {
+ public:
+  Capture();
+  ~Capture();
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+
+  [[nodiscard]] std::vector<Record> records() const;
+  // Messages of the events at `level`, in order.
+  [[nodiscard]] std::vector<std::string> messages(Level level) const;
+
+  void push(Record r);
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Record> records_;
+};
+
+}  // namespace tolvik::log
