@@ -1,0 +1,107 @@
+// The one HTTP/1.1 client of the service (http and https), on Boost.Asio
+// coroutines. Every caller (source-chain transport, the poller's own requests,
+// the chat publisher, the Sui client, the EVM transports) goes through it.
+//
+// A Client owns a pool of kept-alive connections keyed by scheme, host and
+// port. It is safe to use from several coroutines on several threads at once;
+// copies of a Client share one pool.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+namespace tolvik::http {
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+struct Response {
+  unsigned status = 0;
+  std::string reason;           // reason phrase as the server sent it
+  std::vector<Header> headers;  // in the order received
+  std::string body;             // whole body, chunked or not
+
+  // First value of the header `name`, compared case-insensitively.
+  [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const noexcept;
+};
+
+// What failed. The display text of each kind begins with its fixed message:
+//   Builder  "builder error"                   (URL unusable; no connection made)
+//   Request  "error sending request"           (connect, TLS, write, time-out, no answer)
+//   Body     "request or response body error"  (answer cut short)
+//   Decode   "error decoding response body"    (callers' JSON decoding of a body)
+//   Status   "HTTP status client error (404 Not Found)" / "HTTP status server error (500 Internal Server Error)"
+enum class ErrorKind : std::uint8_t { Builder, Request, Body, Decode, Status };
+
+class Error {
+ public:
+  Error(ErrorKind kind, std::string endpoint, std::optional<std::string> cause,
+        unsigned status = 0, std::string reason = {}, bool timeout = false);
+
+  [[nodiscard]] ErrorKind kind() const noexcept { return kind_; }
+  // scheme://host:port of the request, never a path, query or credentials; empty when unknown.
+  [[nodiscard]] const std::string& endpoint() const noexcept { return endpoint_; }
+  [[nodiscard]] const std::optional<std::string>& cause() const noexcept { return cause_; }
+  [[nodiscard]] unsigned status() const noexcept { return status_; }
+  [[nodiscard]] bool is_timeout() const noexcept { return timeout_; }
+
+  // "<message>[ for url (<endpoint>)][: <cause>]"
+  [[nodiscard]] std::string display() const;
+  // reqwest::Error { kind: Request, url: "http://host:port", source: "..." }
+  [[nodiscard]] std::string debug() const;
+
+ private:
+  ErrorKind kind_;
+  std::string endpoint_;
+  std::optional<std::string> cause_;
+  unsigned status_;
+  std::string reason_;
+  bool timeout_;
+};
+
+inline std::string debug_text(const Error& e) { return e.debug(); }
+
+struct Options {
+  // Total time for one request: connect, write and the whole answer. None: no limit.
+  std::optional<std::chrono::milliseconds> timeout;
+  // Sent with every request, before the request's own headers.
+  std::vector<Header> default_headers;
+  // A pooled connection idle for longer than this is closed instead of reused.
+  std::chrono::milliseconds pool_idle_timeout = std::chrono::seconds(90);
+};
+
+class Client {
+ public:
+  explicit Client(Options options = {});
+
+  // POSTs `body` to `url` with Content-Type application/json unless `headers`
+  // sets one. Redirects are not followed: a 3xx comes back as the answer. Any
+  // status is an answer, not an error; see `error_for_status`.
+  // Runs on the caller's executor. Abandoning the coroutine releases its connection.
+  [[nodiscard]] boost::asio::awaitable<std::expected<Response, Error>> post(
+      std::string_view url, std::string body, std::vector<Header> headers = {}) const;
+
+  // The Status error for a 4xx or 5xx answer of a request to `url`; nullopt otherwise.
+  [[nodiscard]] static std::optional<Error> error_for_status(std::string_view url,
+                                                             const Response& response);
+
+  // scheme://host:port of `url` (default port filled in), or empty when it does not parse.
+  [[nodiscard]] static std::string redact(std::string_view url);
+
+ private:
+  struct Pool;
+  std::shared_ptr<Pool> pool_;
+  std::shared_ptr<const Options> options_;
+};
+
+}  // namespace tolvik::http
