@@ -28,14 +28,46 @@ endif()
 # Boost.Asio: coroutines, no deprecated names, one TU-independent configuration.
 add_compile_definitions(BOOST_ASIO_NO_DEPRECATED BOOST_ASIO_HAS_CO_AWAIT BOOST_BEAST_USE_STD_STRING_VIEW)
 
-# tolvik_library(NAME SOURCES ... DEPS ...): one static library of one folder.
+# Links `name` to `deps`. Imported targets (with "::") link at once; the project's
+# own libraries link at the end of configuration, when they exist, so folders
+# can be built while their neighbours are still being written.
+function(tolvik_link name scope)
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "::" OR dep MATCHES "^-")
+      target_link_libraries(${name} ${scope} ${dep})
+    else()
+      set_property(GLOBAL APPEND PROPERTY TOLVIK_DEFERRED_DEPS "${name}|${scope}|${dep}")
+    endif()
+  endforeach()
+endfunction()
+
+function(tolvik_resolve_deps)
+  get_property(pairs GLOBAL PROPERTY TOLVIK_DEFERRED_DEPS)
+  foreach(p IN LISTS pairs)
+    string(REPLACE "|" ";" parts "${p}")
+    list(GET parts 0 name)
+    list(GET parts 1 scope)
+    list(GET parts 2 dep)
+    if(TARGET ${dep})
+      target_link_libraries(${name} ${scope} ${dep})
+    else()
+      message(STATUS "${name}: library ${dep} not built yet")
+    endif()
+  endforeach()
+endfunction()
+
+# tolvik_library(NAME [SOURCES ...] DEPS ...): one static library of one folder.
+# Without SOURCES every .cpp below the folder is compiled.
 # Every header is included by its path from the repository root.
 function(tolvik_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB_RECURSE A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${TOLVIK_WARNINGS})
-  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  tolvik_link(${name} PUBLIC ${A_DEPS})
 endfunction()
 
 # tolvik_test(NAME SOURCES ... DEPS ...): a GoogleTest binary registered with CTest.
@@ -50,7 +82,8 @@ function(tolvik_test name)
     TOLVIK_VECTORS_DIR="${TOLVIK_VECTORS_DIR}"
     TOLVIK_BINARY_DIR="${PROJECT_BINARY_DIR}"
     TOLVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main)
+  tolvik_link(${name} PRIVATE ${A_DEPS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -60,13 +93,14 @@ function(tolvik_bench name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${A_SOURCES})
   target_compile_definitions(${name} PRIVATE TOLVIK_VECTORS_DIR="${TOLVIK_VECTORS_DIR}")
-  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE benchmark::benchmark)
+  tolvik_link(${name} PRIVATE ${A_DEPS})
 endfunction()
 
 # tolvik_fuzz(NAME SOURCES ... DEPS ...): a libFuzzer target.
 function(tolvik_fuzz name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  tolvik_link(${name} PRIVATE ${A_DEPS})
 endfunction()

@@ -1,0 +1,1 @@
+// Keeps a library that is still being filled non-empty.
