@@ -48,6 +48,9 @@ class Receiver {
 
   // Waits until at least one text is queued, then takes up to `limit` texts
   // in order. nullopt: the queue is closed (every sender released) and empty.
+  // A limit of 0 counts as 1. One recv_many at a time. Destroying the waiting
+  // coroutine (its run time shut down) is safe; a cancelled wait throws
+  // boost::system::system_error(operation_aborted) as Asio operations do.
   [[nodiscard]] boost::asio::awaitable<std::optional<std::vector<std::string>>> recv_many(
       std::size_t limit);
 
