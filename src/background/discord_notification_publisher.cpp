@@ -1,0 +1,89 @@
+#include "src/background/discord_notification_publisher.hpp"
+
+#include <fmt/format.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/experimental/parallel_group.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/json/object.hpp>
+#include <boost/json/serialize.hpp>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/log/log.hpp"
+
+namespace tolvik::background::discord_notification_publisher {
+
+namespace asio = boost::asio;
+
+std::string webhook_message(std::string_view content) {
+  boost::json::object message;
+  message["username"] = kUsername;
+  message["content"] = content;
+  return boost::json::serialize(message);
+}
+
+asio::awaitable<std::expected<http::Response, http::Error>> send_discord_message(
+    http::Client client, std::string url, std::string text) {
+  try {
+    std::vector<http::Header> headers;
+    headers.push_back(http::Header{std::string("Content-Type"), std::string("application/json")});
+    co_return co_await client.post(url, webhook_message(text), std::move(headers));
+  } catch (...) {
+    // An exception's text could quote the URL, so only the endpoint is named.
+  }
+  co_return std::unexpected(
+      http::Error(http::ErrorKind::Request, http::Client::redact(url), std::nullopt));
+}
+
+asio::awaitable<void> start_publishing_discord_notifications(
+    async::Receiver receiver, std::string discord_url, std::chrono::milliseconds post_timeout) {
+  std::optional<http::Client> client;
+  try {
+    http::Options options;
+    options.timeout = post_timeout;
+    client.emplace(std::move(options));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Failed building the discord publisher's HTTP client: %s\n", e.what());
+    co_return;
+  }
+
+  // The POSTs of a batch interleave on one strand: concurrent, yet within this task.
+  const auto strand = asio::make_strand(co_await asio::this_coro::executor);
+  using Post = decltype(asio::co_spawn(
+      strand, send_discord_message(*client, std::string(), std::string()), asio::deferred));
+
+  while (auto batch = co_await receiver.recv_many(kBatchLimit)) {
+    std::vector<Post> posts;
+    posts.reserve(batch->size());
+    for (auto& text : *batch) {
+      posts.push_back(asio::co_spawn(
+          strand, send_discord_message(*client, discord_url, std::move(text)), asio::deferred));
+    }
+    batch.reset();
+
+    auto [order, failures, results] =
+        co_await asio::experimental::make_parallel_group(std::move(posts))
+            .async_wait(asio::experimental::wait_for_all(), asio::use_awaitable);
+    (void)order;
+
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      if (failures[i]) {
+        // send_discord_message never throws; this is the allocator failing.
+        log::warn(kLogTarget, "Failed to publish message to discord due to: {}",
+                  "error sending request");
+      } else if (!results[i].has_value()) {
+        log::warn(kLogTarget, "Failed to publish message to discord due to: {}",
+                  results[i].error().display());
+      }
+    }
+  }
+}
+
+}  // namespace tolvik::background::discord_notification_publisher
