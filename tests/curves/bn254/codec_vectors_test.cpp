@@ -1,0 +1,72 @@
+// Every vector of the point codecs and of the G1 addition, byte for byte.
+#include <gtest/gtest.h>
+
+#include "curves/bn254/src/addition.hpp"
+#include "curves/bn254/src/compression.hpp"
+#include "tests/curves/bn254/vectors.hpp"
+
+namespace {
+
+using namespace orvane_bn254::compression::target_arch;
+using bn254_test::from_hex;
+using bn254_test::load_cases;
+using bn254_test::str;
+using bn254_test::to_hex;
+
+// Checks a codec result against {"ok": hex} or {"error_kind": n}.
+template <class Result>
+void expect_codec(const boost::json::object& c, const Result& got) {
+  const auto& expect = c.at("expect").as_object();
+  const std::string id = str(c, "id") + " (" + str(c, "note") + ")";
+  if (const auto* ok = expect.if_contains("ok")) {
+    ASSERT_TRUE(got.has_value()) << id << ": kind " << static_cast<int>(got.error());
+    EXPECT_EQ(to_hex(*got), ok->as_string()) << id;
+  } else {
+    ASSERT_FALSE(got.has_value()) << id << ": gave " << to_hex(*got);
+    EXPECT_EQ(static_cast<int>(got.error()), expect.at("error_kind").as_int64()) << id;
+  }
+}
+
+struct CodecFile {
+  const char* file;
+  const char* op;
+};
+
+class CodecVectors : public testing::TestWithParam<CodecFile> {};
+
+TEST_P(CodecVectors, MatchByteForByte) {
+  const auto [file, op] = GetParam();
+  for (const auto& c : load_cases(file, op)) {
+    const auto input = from_hex(str(c, "input"));
+    const std::string_view name = op;
+    if (name == "alt_bn128_g1_decompress") expect_codec(c, alt_bn128_g1_decompress(input));
+    if (name == "alt_bn128_g1_compress") expect_codec(c, alt_bn128_g1_compress(input));
+    if (name == "alt_bn128_g2_decompress") expect_codec(c, alt_bn128_g2_decompress(input));
+    if (name == "alt_bn128_g2_compress") expect_codec(c, alt_bn128_g2_compress(input));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bn254, CodecVectors,
+                         testing::Values(CodecFile{"g1_codec.json", "alt_bn128_g1_decompress"},
+                                         CodecFile{"g1_codec.json", "alt_bn128_g1_compress"},
+                                         CodecFile{"g2_codec.json", "alt_bn128_g2_decompress"},
+                                         CodecFile{"g2_codec.json", "alt_bn128_g2_compress"}),
+                         [](const auto& param_info) { return std::string(param_info.param.op); });
+
+TEST(AdditionVectors, MatchByteForByte) {
+  using orvane_bn254::target_arch::alt_bn128_addition;
+  for (const auto& c : load_cases("g1_add.json", "alt_bn128_addition")) {
+    const std::string id = str(c, "id") + " (" + str(c, "note") + ")";
+    const auto got = alt_bn128_addition(from_hex(str(c, "input")));
+    const auto& expect = c.at("expect").as_object();
+    if (const auto* ok = expect.if_contains("ok")) {
+      ASSERT_TRUE(got.has_value()) << id;
+      EXPECT_EQ(to_hex(*got), ok->as_string()) << id;
+    } else {
+      EXPECT_EQ(expect.at("error").as_string(), "Bn254AdditionError") << id;
+      EXPECT_FALSE(got.has_value()) << id;
+    }
+  }
+}
+
+}  // namespace
