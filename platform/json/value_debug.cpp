@@ -1,0 +1,117 @@
+#include "platform/json/value_debug.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/core/debug.hpp"
+
+namespace tolvik::json {
+
+namespace {
+
+void append_value(std::string& out, const boost::json::value& v) {
+  switch (v.kind()) {
+    case boost::json::kind::null:
+      out += "Null";
+      return;
+    case boost::json::kind::bool_:
+      out += v.get_bool() ? "Bool(true)" : "Bool(false)";
+      return;
+    case boost::json::kind::int64:
+      fmt::format_to(std::back_inserter(out), "Number({})", v.get_int64());
+      return;
+    case boost::json::kind::uint64:
+      fmt::format_to(std::back_inserter(out), "Number({})", v.get_uint64());
+      return;
+    case boost::json::kind::double_:
+      out += "Number(" + debug_float(v.get_double()) + ")";
+      return;
+    case boost::json::kind::string:
+      out += "String(";
+      debug::append_quoted(out, std::string_view(v.get_string()));
+      out += ')';
+      return;
+    case boost::json::kind::array: {
+      out += "Array [";
+      bool first = true;
+      for (const auto& e : v.get_array()) {
+        if (!first) out += ", ";
+        first = false;
+        append_value(out, e);
+      }
+      out += ']';
+      return;
+    }
+    case boost::json::kind::object: {
+      out += "Object {";
+      bool first = true;
+      for (const auto& m : v.get_object()) {
+        if (!first) out += ", ";
+        first = false;
+        debug::append_quoted(out, std::string_view(m.key()));
+        out += ": ";
+        append_value(out, m.value());
+      }
+      out += '}';
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string debug_value(const boost::json::value& value) {
+  std::string out;
+  append_value(out, value);
+  return out;
+}
+
+std::string debug_float(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // Shortest round-trip digits d.ddd and exponent e, then laid out in plain
+  // notation for moderate exponents and in exponent notation otherwise.
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
+  std::string out;
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  const auto epos = sci.find('e');
+  std::string digits;
+  for (const char c : sci.substr(0, epos)) {
+    if (c != '.') digits += c;
+  }
+  const int exp = std::atoi(std::string(sci.substr(epos + 1)).c_str());
+  const int len = static_cast<int>(digits.size());
+  const int kk = exp + 1;  // position of the decimal point after the first digit run
+  if (len <= kk && kk <= 16) {
+    out += digits;
+    out.append(static_cast<std::size_t>(kk - len), '0');
+    out += ".0";
+  } else if (0 < kk && kk <= 16) {
+    out += digits.substr(0, static_cast<std::size_t>(kk));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(kk));
+  } else if (-5 < kk && kk <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-kk), '0');
+    out += digits;
+  } else {
+    out += digits.front();
+    if (len > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    fmt::format_to(std::back_inserter(out), "e{}", kk - 1);
+  }
+  return out;
+}
+
+}  // namespace tolvik::json

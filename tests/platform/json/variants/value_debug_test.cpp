@@ -1,0 +1,48 @@
+#include "platform/json/value_debug.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+
+namespace {
+
+TEST(ValueDebug, PrintsEveryKindInTheReaderDebugForm) {
+  struct Case {
+    const char* json;
+    const char* debug;
+  };
+  const Case cases[] = {
+      {"null", "Null"},
+      {"true", "Bool(true)"},
+      {"false", "Bool(false)"},
+      {"5", "Number(5)"},
+      {"-1", "Number(-1)"},
+      {"18446744073709551615", "Number(18446744073709551615)"},
+      {"-9223372036854775808", "Number(-9223372036854775808)"},
+      {R"("a\"b\\c\n")", R"(String("a\"b\\c\n"))"},
+      {"[]", "Array []"},
+      {"{}", "Object {}"},
+      {R"([1,null,"x"])", R"(Array [Number(1), Null, String("x")])"},
+      // Object members keep their received order.
+      {R"({"z":1,"a":{"k":[true]}})",
+       R"(Object {"z": Number(1), "a": Object {"k": Array [Bool(true)]}})"},
+      {R"({"q\"k":0})", R"(Object {"q\"k": Number(0)})"},
+      // Numbers that are not integers keep a point or an exponent.
+      {"1.0", "Number(1.0)"},
+      {"1.5", "Number(1.5)"},
+      {"-0.0", "Number(-0.0)"},
+      {"0.001", "Number(0.001)"},
+      {"0.00001", "Number(0.00001)"},
+      {"0.000001", "Number(1e-6)"},
+      {"1e3", "Number(1000.0)"},
+      {"1e300", "Number(1e300)"},
+      {"1.5e-7", "Number(1.5e-7)"},
+      {"123456.789", "Number(123456.789)"},
+      {"18446744073709551616", "Number(1.8446744073709552e19)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tolvik::json::debug_value(boost::json::parse(c.json)), c.debug) << c.json;
+  }
+}
+
+}  // namespace
