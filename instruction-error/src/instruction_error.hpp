@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +72,8 @@ class InstructionError {
   };
   static constexpr std::size_t kind_count = 54;
 
+  // GenericError, the first variant.
+  InstructionError() noexcept : kind_(Kind::GenericError) {}
   // A variant without data. Precondition: `kind` is neither Custom nor BorshIoError.
   explicit InstructionError(Kind kind) noexcept;
   [[nodiscard]] static InstructionError custom(std::uint32_t code) noexcept;
@@ -78,6 +81,8 @@ class InstructionError {
 
   [[nodiscard]] Kind kind() const noexcept { return kind_; }
   [[nodiscard]] static std::string_view name(Kind kind) noexcept;
+  // Every variant name in declaration order.
+  [[nodiscard]] static std::span<const std::string_view> variant_names() noexcept;
   // True for Custom and BorshIoError, the two variants that carry data.
   [[nodiscard]] static bool has_data(Kind kind) noexcept;
   // The code of a Custom variant; 0 for every other variant.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/json/parse.hpp>
 #include <cctype>
 #include <string>
 
+#include "instruction-error/src/instruction_error_json.hpp"
 #include "platform/core/debug.hpp"
 
 namespace {
@@ -70,6 +72,51 @@ TEST(InstructionError, DisplayTextsFollowTheCaseRule) {
     EXPECT_EQ(std::isupper(static_cast<unsigned char>(text.front())) != 0, i >= 30) << text;
     EXPECT_NE(text.back(), '.') << text;
     EXPECT_FALSE(InstructionError::name(kind).empty()) << i;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InstructionErrorReader, ReadsNamesAndSingleKeyMaps) {
+  struct Case {
+    const char* json;
+    InstructionError expected;
+  };
+  const Case cases[] = {
+      {R"("GenericError")", InstructionError(K::GenericError)},
+      {R"({"BuiltinProgramsMustConsumeComputeUnits":null})",
+       InstructionError(K::BuiltinProgramsMustConsumeComputeUnits)},
+      {R"({"Custom":0})", InstructionError::custom(0)},
+      {R"({"Custom":4294967295})", InstructionError::custom(4294967295)},
+      {R"({"BorshIoError":""})", InstructionError::borsh_io_error("")},
+  };
+  for (const auto& c : cases) {
+    auto r = tolvik::json::from_value<InstructionError>(boost::json::parse(c.json));
+    ASSERT_TRUE(r.has_value()) << c.json << ": " << r.error().display();
+    EXPECT_EQ(*r, c.expected) << c.json;
+  }
+}
+
+TEST(InstructionErrorReader, RejectsMalformedValues) {
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"Custom":4294967296})", "invalid value: integer `4294967296`, expected u32"},
+      {R"({"Custom":-1})", "invalid value: integer `-1`, expected u32"},
+      {R"({"Custom":"1"})", R"(invalid type: string "1", expected u32)"},
+      {R"({"BorshIoError":5})", "invalid type: integer `5`, expected a string"},
+      {R"("Custom")", "invalid type: unit variant, expected newtype variant"},
+      {R"("BorshIoError")", "invalid type: unit variant, expected newtype variant"},
+      {R"({"GenericError":false})", "invalid type: boolean `false`, expected unit variant"},
+  };
+  for (const auto& c : cases) {
+    auto r = tolvik::json::from_value<InstructionError>(boost::json::parse(c.json));
+    ASSERT_FALSE(r.has_value()) << c.json;
+    EXPECT_EQ(r.error().display(), c.message) << c.json;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,8 @@ class TransactionError {
   };
   static constexpr std::size_t kind_count = 37;
 
+  // AccountInUse, the first variant.
+  TransactionError() noexcept : kind_(Kind::AccountInUse) {}
   // A variant without data. Precondition: `kind` is none of the four variants
   // that carry an index (see `has_data`).
   explicit TransactionError(Kind kind) noexcept;
@@ -71,6 +74,8 @@ class TransactionError {
 
   [[nodiscard]] Kind kind() const noexcept { return kind_; }
   [[nodiscard]] static std::string_view name(Kind kind) noexcept;
+  // Every variant name in declaration order.
+  [[nodiscard]] static std::span<const std::string_view> variant_names() noexcept;
   [[nodiscard]] static bool has_data(Kind kind) noexcept;
   // The instruction index (InstructionError, DuplicateInstruction) or the
   // account index (InsufficientFundsForRent, ProgramExecutionTemporarilyRestricted);
