@@ -26,6 +26,7 @@ struct Header {
 };
 
 struct Response {
+  std::string endpoint;         // scheme://host:port of the request (see Client::redact)
   unsigned status = 0;
   std::string reason;           // reason phrase as the server sent it
   std::vector<Header> headers;  // in the order received
@@ -35,12 +36,19 @@ struct Response {
   [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const noexcept;
 };
 
+// Response { url: "http://host:port", status: 429, headers: {"retry-after": "3"} }
+// The body is not shown; the url is the endpoint only.
+[[nodiscard]] std::string debug_text(const Response& response);
+
 // What failed. The display text of each kind begins with its fixed message:
 //   Builder  "builder error"                   (URL unusable; no connection made)
 //   Request  "error sending request"           (connect, TLS, write, time-out, no answer)
 //   Body     "request or response body error"  (answer cut short)
 //   Decode   "error decoding response body"    (callers' JSON decoding of a body)
 //   Status   "HTTP status client error (404 Not Found)" / "HTTP status server error (500 Internal Server Error)"
+//            any other status: "HTTP status error (301 Moved Permanently)"
+// The reason phrase of a Status text is the standard one of the code; for a code
+// without one, the `reason` the server sent.
 enum class ErrorKind : std::uint8_t { Builder, Request, Body, Decode, Status };
 
 class Error {
