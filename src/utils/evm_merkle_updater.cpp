@@ -76,13 +76,14 @@ class FileDescriptor {
 };
 
 std::expected<std::string, Error> read_file(const std::string& path) {
+  const auto cannot_open = [&](int code) {
+    return std::unexpected(
+        Error(fmt::format("cannot open the ABI file {}: {}", debug::quoted(path), os_error(code))));
+  };
   // A NUL byte would silently cut the path short at the system call.
-  const int fd = path.find('\0') == std::string::npos ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC)
-                                                      : (errno = EINVAL, -1);
-  if (fd < 0) {
-    return std::unexpected(Error(
-        fmt::format("cannot open the ABI file {}: {}", debug::quoted(path), os_error(errno))));
-  }
+  if (path.find('\0') != std::string::npos) return cannot_open(EINVAL);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return cannot_open(errno);
   const FileDescriptor file(fd);
   std::string content;
   char buffer[64 * 1024];
@@ -90,9 +91,10 @@ std::expected<std::string, Error> read_file(const std::string& path) {
     const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
-      if (errno == EINTR) continue;
+      const int code = errno;
+      if (code == EINTR) continue;
       return std::unexpected(Error(
-          fmt::format("cannot read the ABI file {}: {}", debug::quoted(path), os_error(errno))));
+          fmt::format("cannot read the ABI file {}: {}", debug::quoted(path), os_error(code))));
     }
     content.append(buffer, static_cast<std::size_t>(n));
   }
