@@ -186,7 +186,7 @@ std::expected<Number, Error> TextReader::take_number() {
   Number n;
   if (!fraction && !overflow) {
     constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 63;
-    if (!negative) {
+    if (!negative || u == 0) {  // -0 is the integer 0
       n.type = Number::Type::Unsigned, n.u = u;
       return n;
     }
