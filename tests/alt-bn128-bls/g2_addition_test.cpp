@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "alt-bn128-bls/src/g2_point.hpp"
-#include "curves/bn254/src/compression.hpp"
-#include "curves/bn254/src/subgroup.hpp"
+#include "tests/alt-bn128-bls/literal_flow.hpp"
 #include "tests/curves/bn254/arith.hpp"
 #include "tests/curves/bn254/vectors.hpp"
 
@@ -14,24 +13,7 @@ namespace {
 
 using namespace bn254_test;
 using orvane_alt_bn128_bls::G2Point;
-namespace codec = orvane_bn254::compression::target_arch;
 namespace encoding = orvane_bn254::encoding;
-
-std::optional<G2Point> literal_checked_add(const G2Point& a, const G2Point& b) {
-  std::array<G2Affine, 2> operands{};
-  for (std::size_t i = 0; i < 2; ++i) {
-    const auto compressed = codec::alt_bn128_g2_compress((i == 0 ? a : b).bytes);
-    if (!compressed) return std::nullopt;
-    const auto decoded = encoding::decode_g2_compressed(*compressed);
-    if (!decoded || !orvane_bn254::arith::is_in_g2_by_order(*decoded)) return std::nullopt;
-    operands[i] = *decoded;
-  }
-  std::array<std::uint8_t, 64> sum{};
-  encoding::write_g2_compressed(G2::from_affine(operands[0]).add(operands[1]).to_affine(), sum);
-  const auto out = codec::alt_bn128_g2_decompress(sum);
-  if (!out) return std::nullopt;
-  return G2Point{*out};
-}
 
 G2Point bytes_of(const G2Affine& p) {
   G2Point out;
