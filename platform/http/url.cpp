@@ -64,12 +64,16 @@ std::expected<std::pair<boost::urls::url_view, Parts>, std::string> split(std::s
   if (p.host.empty()) return std::unexpected(std::string("empty host"));
   if (u.has_port() && !u.port().empty()) {
     p.explicit_port = true;
-    // port_number() is 0 for a port that does not fit 16 bits.
-    const std::uint16_t n = u.port_number();
-    if (n == 0) {
+    // Read here: port_number() wraps ports that do not fit 16 bits.
+    unsigned long n = 0;
+    for (const char c : u.port()) {
+      n = n * 10 + static_cast<unsigned long>(c - '0');
+      if (n > 65535) break;
+    }
+    if (n == 0 || n > 65535) {
       p.port_invalid = true;
     } else {
-      p.port = n;
+      p.port = static_cast<std::uint16_t>(n);
     }
   } else if (p.scheme == "http") {
     p.port = 80;
