@@ -56,22 +56,32 @@ std::string_view trim(std::string_view s) {
 
 const char* level_text(Level l) {
   switch (l) {
-    case Level::Trace: return "TRACE";
-    case Level::Debug: return "DEBUG";
-    case Level::Info: return " INFO";
-    case Level::Warn: return " WARN";
-    case Level::Error: return "ERROR";
+    case Level::Trace:
+      return "TRACE";
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Info:
+      return " INFO";
+    case Level::Warn:
+      return " WARN";
+    case Level::Error:
+      return "ERROR";
   }
   return "ERROR";
 }
 
 const char* level_colour(Level l) {
   switch (l) {
-    case Level::Trace: return "\x1b[35m";
-    case Level::Debug: return "\x1b[34m";
-    case Level::Info: return "\x1b[32m";
-    case Level::Warn: return "\x1b[33m";
-    case Level::Error: return "\x1b[31m";
+    case Level::Trace:
+      return "\x1b[35m";
+    case Level::Debug:
+      return "\x1b[34m";
+    case Level::Info:
+      return "\x1b[32m";
+    case Level::Warn:
+      return "\x1b[33m";
+    case Level::Error:
+      return "\x1b[31m";
   }
   return "";
 }
@@ -131,33 +141,40 @@ bool init_from_env() {
   return init(std::move(s));
 }
 
-bool enabled(Level level, std::string_view target) noexcept {
-  if (g_capture.load(std::memory_order_acquire)) return true;
-  const Logger* lg = g_logger.load(std::memory_order_acquire);
-  if (!lg) return false;
-  if (lg->directives.empty()) return level >= Level::Error;
-  // The most specific (longest) matching target decides; later directives win ties.
+bool passes(const std::vector<Directive>& directives, Level level,
+            std::string_view target) noexcept {
+  if (directives.empty()) return level >= Level::Error;
   const Directive* best = nullptr;
-  for (const auto& d : lg->directives) {
-    if (target.starts_with(d.target) && (!best || d.target.size() >= best->target.size())) best = &d;
+  for (const auto& d : directives) {
+    if (target.starts_with(d.target) && (!best || d.target.size() >= best->target.size()))
+      best = &d;
   }
   return best && best->level && level >= *best->level;
 }
 
-std::string format_line(Level level, std::string_view target, std::string_view message, bool ansi) {
-  const auto now = std::chrono::system_clock::now();
-  const auto secs = std::chrono::floor<std::chrono::seconds>(now);
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - secs).count();
+bool enabled(Level level, std::string_view target) noexcept {
+  if (g_capture.load(std::memory_order_acquire)) return true;
+  const Logger* lg = g_logger.load(std::memory_order_acquire);
+  return lg && passes(lg->directives, level, target);
+}
+
+std::string format_line(std::chrono::system_clock::time_point at, Level level,
+                        std::string_view target, std::string_view message, bool ansi) {
+  const auto secs = std::chrono::floor<std::chrono::seconds>(at);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(at - secs).count();
   const std::time_t t = std::chrono::system_clock::to_time_t(secs);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char stamp[40];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                static_cast<long long>(micros));
+  const std::string stamp =
+      fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, micros);
   if (!ansi) return fmt::format("{} {} {}: {}", stamp, level_text(level), target, message);
   return fmt::format("\x1b[2m{}\x1b[0m {}{}\x1b[0m \x1b[2m{}\x1b[0m\x1b[2m:\x1b[0m {}", stamp,
                      level_colour(level), level_text(level), target, message);
+}
+
+std::string format_line(Level level, std::string_view target, std::string_view message, bool ansi) {
+  return format_line(std::chrono::system_clock::now(), level, target, message, ansi);
 }
 
 void emit(Level level, std::string_view target, std::string_view message) noexcept {

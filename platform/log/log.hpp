@@ -7,14 +7,15 @@
 // Logging never throws into its callers.
 #pragma once
 
+#include <fmt/format.h>
+
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace tolvik::log {
 
@@ -44,15 +45,27 @@ struct Settings {
 // directive, then installs the logger. Returns false when one is already installed.
 [[nodiscard]] bool init_from_env();
 
+// Whether `directives` let an event through: the directive with the longest target
+// that is a prefix of `target` decides (later ones win ties); no match passes nothing;
+// no directives at all pass ERROR only.
+[[nodiscard]] bool passes(const std::vector<Directive>& directives, Level level,
+                          std::string_view target) noexcept;
+
+// Whether the installed logger writes an event (always while a `Capture` lives).
 [[nodiscard]] bool enabled(Level level, std::string_view target) noexcept;
 void emit(Level level, std::string_view target, std::string_view message) noexcept;
 
-// Formats one line as written to standard output (without the line break).
-[[nodiscard]] std::string format_line(Level level, std::string_view target, std::string_view message,
-                                      bool ansi);
+// Formats one line as written to standard output (without the line break), stamped
+// with `at` in UTC with microseconds.
+[[nodiscard]] std::string format_line(std::chrono::system_clock::time_point at, Level level,
+                                      std::string_view target, std::string_view message, bool ansi);
+// The same, stamped now.
+[[nodiscard]] std::string format_line(Level level, std::string_view target,
+                                      std::string_view message, bool ansi);
 
 template <class... Args>
-void event(Level level, std::string_view target, fmt::format_string<Args...> f, Args&&... args) noexcept {
+void event(Level level, std::string_view target, fmt::format_string<Args...> f,
+           Args&&... args) noexcept {
   if (!enabled(level, target)) return;
   try {
     emit(level, target, fmt::format(f, std::forward<Args>(args)...));

@@ -1,0 +1,191 @@
+#include "platform/log/log.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/process/process.hpp"
+
+namespace tlog = tolvik::log;
+using ::testing::HasSubstr;
+using tlog::Level;
+
+namespace {
+
+// 2026-12-17T03:36:49.123456Z
+std::chrono::system_clock::time_point example_time() {
+  using namespace std::chrono;
+  return sys_days{year{2026} / 12 / 17} + 3h + 36min + 49s + 123456us;
+}
+
+std::string strip_ansi(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+      while (i < s.size() && s[i] != 'm') ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// "<stamp> LEVEL target: message" -> "LEVEL message"; nullopt when the line has another shape.
+std::optional<std::string> level_and_message(std::string_view line) {
+  constexpr std::string_view mask = "dddd-dd-ddTdd:dd:dd.ddddddZ ";
+  if (line.size() < mask.size() + 6) return std::nullopt;
+  for (std::size_t i = 0; i < mask.size(); ++i) {
+    const bool ok = mask[i] == 'd' ? (line[i] >= '0' && line[i] <= '9') : line[i] == mask[i];
+    if (!ok) return std::nullopt;
+  }
+  line.remove_prefix(mask.size());
+  const std::string_view level = line.substr(0, 5);
+  if (line[5] != ' ') return std::nullopt;
+  line.remove_prefix(6);
+  const auto colon = line.find(": ");
+  if (colon == std::string_view::npos ||
+      line.substr(0, colon).find(' ') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return std::string(level) + " " + std::string(line.substr(colon + 2));
+}
+
+}  // namespace
+
+TEST(LogLine, FormatsUtcMicrosecondsAndRightAlignedLevel) {
+  struct Case {
+    Level level;
+    const char* line;
+  };
+  const Case cases[] = {
+      {Level::Trace, "2026-12-17T03:36:49.123456Z TRACE tolvik::x: m"},
+      {Level::Debug, "2026-12-17T03:36:49.123456Z DEBUG tolvik::x: m"},
+      {Level::Info, "2026-12-17T03:36:49.123456Z  INFO tolvik::x: m"},
+      {Level::Warn, "2026-12-17T03:36:49.123456Z  WARN tolvik::x: m"},
+      {Level::Error, "2026-12-17T03:36:49.123456Z ERROR tolvik::x: m"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tlog::format_line(example_time(), c.level, "tolvik::x", "m", false), c.line);
+    const auto coloured = tlog::format_line(example_time(), c.level, "tolvik::x", "m", true);
+    EXPECT_THAT(coloured, HasSubstr("\x1b["));
+    EXPECT_EQ(strip_ansi(coloured), c.line);
+  }
+  // Whole seconds still carry six digits.
+  EXPECT_EQ(tlog::format_line(std::chrono::sys_days{std::chrono::year{2027} / 1 / 2}, Level::Info,
+                              "tolvik", "a: b", false),
+            "2027-01-02T00:00:00.000000Z  INFO tolvik: a: b");
+}
+
+TEST(LogFilter, ParsesDirectivesAndReportsBadOnes) {
+  struct Case {
+    const char* text;
+    std::vector<std::pair<std::string, std::optional<Level>>> directives;
+    std::vector<std::string> bad;
+  };
+  const Case cases[] = {
+      {"", {}, {}},
+      {"info", {{"", Level::Info}}, {}},
+      {"tolvik=debug, WARN", {{"tolvik", Level::Debug}, {"", Level::Warn}}, {}},
+      {"off,tolvik::processors=trace",
+       {{"", std::nullopt}, {"tolvik::processors", Level::Trace}},
+       {}},
+      {"tolvik", {{"tolvik", Level::Trace}}, {}},
+      {"loud,t{x},tolvik=info,a=b=c,=info,x=,,",
+       {{"loud", Level::Trace}, {"tolvik", Level::Info}},
+       {"t{x}", "a=b=c", "=info", "x="}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> bad;
+    const auto got = tlog::parse_filter(c.text, &bad);
+    std::vector<std::pair<std::string, std::optional<Level>>> pairs;
+    for (const auto& d : got) pairs.emplace_back(d.target, d.level);
+    EXPECT_EQ(pairs, c.directives) << c.text;
+    EXPECT_EQ(bad, c.bad) << c.text;
+  }
+}
+
+TEST(LogFilter, DecidesByTheLongestMatchingTarget) {
+  struct Case {
+    const char* filter;
+    Level level;
+    const char* target;
+    bool passes;
+  };
+  const Case cases[] = {
+      // Nothing set: ERROR only.
+      {"", Level::Warn, "tolvik", false},
+      {"", Level::Error, "tolvik", true},
+      {"", Level::Error, "hyper::client", true},
+      // Only the service's own targets, not even ERROR of others.
+      {"tolvik=info", Level::Info, "tolvik::processors::orvane_epoch_poller", true},
+      {"tolvik=info", Level::Debug, "tolvik", false},
+      {"tolvik=info", Level::Error, "orvane_rpc_client::nonblocking::rpc_client", false},
+      // The more specific target wins over the general level, in either order.
+      {"warn,orvane_rpc_client=debug", Level::Debug, "orvane_rpc_client::http_sender", true},
+      {"orvane_rpc_client=debug,warn", Level::Info, "tolvik", false},
+      {"tolvik=info,tolvik::background=off", Level::Error, "tolvik::background::x", false},
+      {"off", Level::Error, "tolvik", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tlog::passes(tlog::parse_filter(c.filter), c.level, c.target), c.passes)
+        << "filter \"" << c.filter << "\", target " << c.target;
+  }
+}
+
+TEST(LogProcess, InstallsFromTheEnvironment) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::vector<std::string> lines;  // level and message of each line, in order
+    std::string err;
+    bool ansi;
+  };
+  const Case cases[] = {
+      {"filter unset", {}, {"ERROR error event 42", "ERROR library error"}, "", true},
+      {"filter empty, NO_COLOR empty",
+       {{"TOLVIK_LOG", ""}, {"NO_COLOR", ""}},
+       {"ERROR error event 42", "ERROR library error"},
+       "",
+       true},
+      {"service targets only, NO_COLOR=1",
+       {{"TOLVIK_LOG", "tolvik=info"}, {"NO_COLOR", "1"}},
+       {" INFO info event", " WARN warn event", "ERROR error event 42"},
+       "",
+       false},
+      {"a bad directive is skipped with a notice",
+       {{"TOLVIK_LOG", "warn,nonsense!"}, {"NO_COLOR", "1"}},
+       {" WARN warn event", "ERROR error event 42", " WARN library warn", "ERROR library error"},
+       "nonsense!",
+       false},
+      {"only bad directives: ERROR only",
+       {{"TOLVIK_LOG", "x=y"}, {"NO_COLOR", "yes"}},
+       {"ERROR error event 42", "ERROR library error"},
+       "x=y",
+       false},
+  };
+  for (const auto& c : cases) {
+    tolvik::testing::ProcessOptions o;
+    o.program = std::string(TOLVIK_BINARY_DIR) + "/tests/platform/log/log_probe";
+    o.env = c.env;
+    const auto r = tolvik::testing::run(o);
+    ASSERT_EQ(r.exit_code, 0) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.out.find('\x1b') != std::string::npos, c.ansi) << c.name;
+    std::vector<std::string> got;
+    std::istringstream out(strip_ansi(r.out));
+    for (std::string line; std::getline(out, line);) {
+      const auto parts = level_and_message(line);
+      ASSERT_TRUE(parts.has_value()) << c.name << ": " << line;
+      got.push_back(*parts);
+    }
+    EXPECT_EQ(got, c.lines) << c.name;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << c.name;
+    } else {
+      EXPECT_THAT(r.err, HasSubstr(c.err)) << c.name;
+    }
+  }
+}
