@@ -13,27 +13,20 @@
 
 #include "account-decoder-client-types/src/ui_account.hpp"
 #include "platform/json/read.hpp"
-#include "platform/json/tagged.hpp"
+#include "platform/json/variant.hpp"
 
 namespace orvane_account_decoder_client_types {
 
-inline constexpr std::array<std::string_view, 5> kUiAccountEncodingNames{
-    "binary", "base58", "base64", "jsonParsed", "base64+zstd"};
+inline constexpr std::array<tolvik::json::VariantName, 5> kUiAccountEncodingNames{
+    {{"binary"}, {"base58"}, {"base64"}, {"jsonParsed"}, {"base64+zstd"}}};
 
 // A wire name as a string, or as the only key of an object whose value is null.
 template <class In>
 [[nodiscard]] tolvik::json::Result json_read(In in, UiAccountEncoding& out) {
-  namespace json = tolvik::json;
-  return json::read_tagged(
-      in, kUiAccountEncodingNames,
-      [&](std::size_t i) -> json::Result {
-        out = static_cast<UiAccountEncoding>(i);
-        return {};
-      },
-      [&](std::size_t i, auto content) -> json::Result {
-        out = static_cast<UiAccountEncoding>(i);
-        return json::read_unit(content);
-      });
+  auto i = tolvik::json::read_unit_variant(in, kUiAccountEncodingNames);
+  if (!i) return std::unexpected(std::move(i.error()));
+  out = static_cast<UiAccountEncoding>(*i);
+  return {};
 }
 
 constexpr auto json_table(const ParsedAccount*) {
@@ -53,16 +46,30 @@ constexpr auto json_table(const UiAccountData::Binary*) {
       .accepting(tolvik::json::Forms::Array);
 }
 
+namespace json_detail {
+
+// One alternative of a union: reads a U and, when it reads, hands it to `store`.
+template <class U, class Store>
+[[nodiscard]] auto alternative(Store store) {
+  return [store](tolvik::json::ValueCursor v) -> tolvik::json::Result {
+    U value{};
+    if (auto r = tolvik::json::read(v, value); !r) return r;
+    store(std::move(value));
+    return {};
+  };
+}
+
+}  // namespace json_detail
+
 template <class In>
 [[nodiscard]] tolvik::json::Result json_read(In in, UiAccountData& out) {
-  namespace json = tolvik::json;
   using D = UiAccountData;
-  return json::read_untagged(
+  using json_detail::alternative;
+  return tolvik::json::read_untagged(
       in, "data did not match any variant of untagged enum UiAccountData",
-      json::alternative<std::string>(
-          [&](std::string v) { out.value = D::LegacyBinary{std::move(v)}; }),
-      json::alternative<ParsedAccount>([&](ParsedAccount v) { out.value = D::Json{std::move(v)}; }),
-      json::alternative<D::Binary>([&](D::Binary v) { out.value = std::move(v); }));
+      alternative<std::string>([&](std::string v) { out.value = D::LegacyBinary{std::move(v)}; }),
+      alternative<ParsedAccount>([&](ParsedAccount v) { out.value = D::Json{std::move(v)}; }),
+      alternative<D::Binary>([&](D::Binary v) { out.value = std::move(v); }));
 }
 
 constexpr auto json_table(const UiAccount*) {

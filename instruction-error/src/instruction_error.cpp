@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <cassert>
 
 #include "platform/core/debug.hpp"
@@ -241,15 +240,6 @@ std::string_view InstructionError::name(Kind kind) noexcept {
       return "BuiltinProgramsMustConsumeComputeUnits";
   }
   return "";
-}
-
-std::span<const std::string_view> InstructionError::variant_names() noexcept {
-  static const auto names = [] {
-    std::array<std::string_view, kind_count> out{};
-    for (std::size_t i = 0; i < kind_count; ++i) out[i] = name(static_cast<Kind>(i));
-    return out;
-  }();
-  return names;
 }
 
 bool InstructionError::has_data(Kind kind) noexcept {

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,8 +80,6 @@ class InstructionError {
 
   [[nodiscard]] Kind kind() const noexcept { return kind_; }
   [[nodiscard]] static std::string_view name(Kind kind) noexcept;
-  // Every variant name in declaration order.
-  [[nodiscard]] static std::span<const std::string_view> variant_names() noexcept;
   // True for Custom and BorshIoError, the two variants that carry data.
   [[nodiscard]] static bool has_data(Kind kind) noexcept;
   // The code of a Custom variant; 0 for every other variant.

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <cassert>
 
 #include "platform/core/debug.hpp"
@@ -172,15 +171,6 @@ std::string_view TransactionError::name(Kind kind) noexcept {
       return "UnsupportedProgramUpdateInBatchedTransaction";
   }
   return "";
-}
-
-std::span<const std::string_view> TransactionError::variant_names() noexcept {
-  static const auto names = [] {
-    std::array<std::string_view, kind_count> out{};
-    for (std::size_t i = 0; i < kind_count; ++i) out[i] = name(static_cast<Kind>(i));
-    return out;
-  }();
-  return names;
 }
 
 bool TransactionError::has_data(Kind kind) noexcept {

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -74,8 +73,6 @@ class TransactionError {
 
   [[nodiscard]] Kind kind() const noexcept { return kind_; }
   [[nodiscard]] static std::string_view name(Kind kind) noexcept;
-  // Every variant name in declaration order.
-  [[nodiscard]] static std::span<const std::string_view> variant_names() noexcept;
   [[nodiscard]] static bool has_data(Kind kind) noexcept;
   // The instruction index (InstructionError, DuplicateInstruction) or the
   // account index (InsufficientFundsForRent, ProgramExecutionTemporarilyRestricted);

@@ -12,22 +12,36 @@
 #include <string_view>
 
 #include "platform/json/read.hpp"
-#include "platform/json/tagged.hpp"
+#include "platform/json/variant.hpp"
 #include "transaction-status-client-types/src/ui_types.hpp"
 
 namespace orvane_transaction_status_client_types {
 
-inline constexpr std::array<std::string_view, 1> kUiReturnDataEncodingNames{"base64"};
+inline constexpr std::array<tolvik::json::VariantName, 1> kUiReturnDataEncodingNames{{{"base64"}}};
 
 // "base64" as a string, or as the only key of an object whose value is null.
 template <class In>
 [[nodiscard]] tolvik::json::Result json_read(In in, UiReturnDataEncoding& out) {
-  namespace json = tolvik::json;
+  auto i = tolvik::json::read_unit_variant(in, kUiReturnDataEncodingNames);
+  if (!i) return std::unexpected(std::move(i.error()));
   out = UiReturnDataEncoding::Base64;
-  return json::read_tagged(
-      in, kUiReturnDataEncodingNames, [](std::size_t) -> json::Result { return {}; },
-      [](std::size_t, auto content) -> json::Result { return json::read_unit(content); });
+  return {};
 }
+
+namespace json_detail {
+
+// One alternative of a union: reads a U and, when it reads, hands it to `store`.
+template <class U, class Store>
+[[nodiscard]] auto alternative(Store store) {
+  return [store](tolvik::json::ValueCursor v) -> tolvik::json::Result {
+    U value{};
+    if (auto r = tolvik::json::read(v, value); !r) return r;
+    store(std::move(value));
+    return {};
+  };
+}
+
+}  // namespace json_detail
 
 constexpr auto json_table(const UiTransactionReturnData*) {
   using tolvik::json::field;
@@ -64,27 +78,26 @@ constexpr auto json_table(const UiPartiallyDecodedInstruction*) {
 
 template <class In>
 [[nodiscard]] tolvik::json::Result json_read(In in, UiParsedInstruction& out) {
-  namespace json = tolvik::json;
   using P = UiParsedInstruction;
-  return json::read_untagged(
+  using json_detail::alternative;
+  return tolvik::json::read_untagged(
       in, "data did not match any variant of untagged enum UiParsedInstruction",
-      json::alternative<ParsedInstruction>(
+      alternative<ParsedInstruction>(
           [&](ParsedInstruction v) { out.value = P::Parsed{std::move(v)}; }),
-      json::alternative<UiPartiallyDecodedInstruction>(
+      alternative<UiPartiallyDecodedInstruction>(
           [&](UiPartiallyDecodedInstruction v) { out.value = P::PartiallyDecoded{std::move(v)}; }));
 }
 
 template <class In>
 [[nodiscard]] tolvik::json::Result json_read(In in, UiInstruction& out) {
-  namespace json = tolvik::json;
   using U = UiInstruction;
-  return json::read_untagged(in, "data did not match any variant of untagged enum UiInstruction",
-                             json::alternative<UiCompiledInstruction>([&](UiCompiledInstruction v) {
-                               out.value = U::Compiled{std::move(v)};
-                             }),
-                             json::alternative<UiParsedInstruction>([&](UiParsedInstruction v) {
-                               out.value = U::Parsed{std::move(v)};
-                             }));
+  using json_detail::alternative;
+  return tolvik::json::read_untagged(
+      in, "data did not match any variant of untagged enum UiInstruction",
+      alternative<UiCompiledInstruction>(
+          [&](UiCompiledInstruction v) { out.value = U::Compiled{std::move(v)}; }),
+      alternative<UiParsedInstruction>(
+          [&](UiParsedInstruction v) { out.value = U::Parsed{std::move(v)}; }));
 }
 
 constexpr auto json_table(const UiInnerInstructions*) {
