@@ -6,6 +6,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 
@@ -76,6 +77,12 @@ void Runtime::shutdown() noexcept {
   // Destroying the pool destroys the tasks still suspended on it, releasing what they hold.
   pool_.reset();
   main_.stop();
+}
+
+void end_process(int status) noexcept {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 }  // namespace tolvik

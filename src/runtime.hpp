@@ -54,4 +54,9 @@ class Runtime {
   std::optional<boost::asio::thread_pool> pool_;  // empty after shutdown
 };
 
+// Ends the process at once with `status`, after flushing standard output and standard
+// error: spawned tasks are not stopped and no destructors run, so nothing races with
+// the worker threads still running.
+[[noreturn]] void end_process(int status) noexcept;
+
 }  // namespace tolvik
