@@ -11,7 +11,9 @@ pkg_check_modules(SECP256K1 REQUIRED IMPORTED_TARGET libsecp256k1)
 # Where the known-answer vectors live: shared/ beside the checkout.
 get_filename_component(TOLVIK_VECTORS_DIR ${PROJECT_SOURCE_DIR}/../shared/vectors ABSOLUTE)
 
-set(TOLVIK_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wpedantic)
+# g++ 12 reports Asio's coroutine frame allocator (aligned_alloc with a sized
+# class operator delete) as mismatched when it inlines a frame's destruction.
+set(TOLVIK_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wpedantic -Wno-mismatched-new-delete)
 if(TOLVIK_WERROR)
   list(APPEND TOLVIK_WARNINGS -Werror)
 endif()
