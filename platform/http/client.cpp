@@ -109,10 +109,12 @@ struct Failure {
 Failure failure(Step step, std::string_view what, const boost::system::error_code& ec) {
   if (ec == beast::error::timeout) return Failure{step, "operation timed out", true};
   if (ec == asio::error::operation_aborted) return Failure{step, "operation was canceled"};
-  if (ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message ||
-      ec == asio::error::eof || ec == asio::ssl::error::stream_truncated) {
+  const bool closed = ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message ||
+                      ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
+  if (closed && (step == Step::Header || step == Step::Body)) {
     return Failure{step, "connection closed before message completed"};
   }
+  if (closed) return Failure{step, fmt::format("{}: connection closed by the server", what)};
   return Failure{step, fmt::format("{}: {}", what, ec.message())};
 }
 
