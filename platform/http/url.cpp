@@ -55,7 +55,7 @@ std::expected<std::pair<boost::urls::url_view, Parts>, std::string> split(std::s
       break;
     case boost::urls::host_type::ipv6:
       p.host = lower(u.host_address());
-      p.shown_host = "[" + p.host + "]";
+      p.shown_host = fmt::format("[{}]", p.host);
       p.host_is_ip = true;
       break;
     default:
@@ -106,14 +106,9 @@ std::expected<Target, UrlError> parse_target(std::string_view url) {
   t.port = *p.port;
   const bool default_port = t.port == (t.tls ? 443 : 80);
   t.host_header = default_port ? p.shown_host : fmt::format("{}:{}", p.shown_host, t.port);
-  std::string_view path = u.encoded_path();
-  t.path.reserve(path.size() + u.encoded_query().size() + 2);
-  if (path.empty()) t.path = "/";
-  t.path += path;
-  if (u.has_query()) {
-    t.path += '?';
-    t.path += u.encoded_query();
-  }
+  const std::string_view path = u.encoded_path();
+  const std::string_view query = u.encoded_query();
+  t.path = fmt::format("{}{}{}{}", path.empty() ? "/" : "", path, u.has_query() ? "?" : "", query);
   t.endpoint = std::move(endpoint);
   return t;
 }

@@ -128,7 +128,8 @@ TlsIdentity TestCa::issue(const std::vector<std::string>& names) const {
     std::string san;
     for (const auto& n : names) {
       if (!san.empty()) san += ',';
-      san += (is_ip(n) ? "IP:" : "DNS:") + n;
+      san += is_ip(n) ? "IP:" : "DNS:";
+      san += n;
     }
     add_extension(cert.get(), keys_->cert.get(), NID_subject_alt_name, san);
   }

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Compares the HTTP client's sequential round-trip rate with wrk's (-t1 -c1)
+# against one local server process, in a Release build of its own. Prints both
+# rates and their ratio; exits 1 when the client reaches less than 70% of wrk.
+#
+#   bench/compare_http.sh [seconds]      (default 5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-5}
+build=${TOLVIK_BENCH_BUILD:-build/bench-release}
+body='{"jsonrpc":"2.0","id":10001,"method":"getEpochInfo","params":[{"commitment":"finalized"}]}'
+[ "${#body}" -eq 90 ] || { echo "request body is ${#body} bytes, not 90" >&2; exit 2; }
+
+if [ -z "${TOLVIK_BENCH_SKIP_BUILD:-}" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DTOLVIK_BENCH=ON -DTOLVIK_TESTS=OFF >/dev/null
+  cmake --build "$build" -j 3 --target http_roundtrip http_bench_server >/dev/null
+fi
+
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build/bench/http/http_bench_server" >"$work/url" &
+server_pid=$!
+for _ in $(seq 50); do [ -s "$work/url" ] && break; sleep 0.1; done
+url=$(head -n1 "$work/url")
+[ -n "$url" ] || { echo "the benchmark server did not start" >&2; exit 2; }
+
+cat >"$work/post.lua" <<LUA
+wrk.method = "POST"
+wrk.body = '$body'
+wrk.headers["Content-Type"] = "application/json"
+LUA
+
+wrk -t1 -c1 -d"${seconds}s" -s "$work/post.lua" "$url" >"$work/wrk.txt"
+wrk_rate=$(awk '/^Requests\/sec:/ {print $2}' "$work/wrk.txt")
+
+TOLVIK_BENCH_URL="$url" "$build/bench/http/http_roundtrip" \
+  --benchmark_min_time="$seconds" --benchmark_format=json >"$work/ours.json"
+
+python3 - "$wrk_rate" "$work/ours.json" <<'PY'
+import json, sys
+wrk = float(sys.argv[1])
+run = json.load(open(sys.argv[2]))["benchmarks"][0]
+if run.get("error_occurred"):
+    print("http_roundtrip failed:", run.get("error_message"))
+    sys.exit(2)
+ours = run["req_per_s"]
+ratio = ours / wrk
+print(f"wrk -t1 -c1:    {wrk:10.0f} req/s")
+print(f"http_roundtrip: {ours:10.0f} req/s, {run['cpu_us_per_req']:.1f} us CPU per request")
+print(f"ratio:          {ratio:10.2f} (target >= 0.70)")
+sys.exit(0 if ratio >= 0.70 else 1)
+PY
