@@ -11,6 +11,8 @@
 #include <optional>
 #include <span>
 
+#include "curves/bn254/src/mont_mul_x86.hpp"
+
 namespace orvane_bn254::arith {
 
 __extension__ typedef unsigned __int128 u128;
@@ -66,6 +68,11 @@ constexpr std::uint64_t add(Limbs& out, const Limbs& a, const Limbs& b) noexcept
 
 inline constexpr std::uint64_t kInv = neg_inverse_of_p();
 static_assert(kP[0] * kInv == ~std::uint64_t{0}, "p * inv must be -1 mod 2^64");
+#if defined(__x86_64__)
+static_assert(x86::kModulus[0] == kP[0] && x86::kModulus[1] == kP[1] &&
+              x86::kModulus[2] == kP[2] && x86::kModulus[3] == kP[3] &&
+              x86::kModulus[4] == kInv);
+#endif
 static_assert(kP[3] >> 62 == 0, "p < 2^254: sums of two reduced values fit in 256 bits");
 
 // 2^k mod p for k >= 0, by doubling.
@@ -84,7 +91,7 @@ inline constexpr Limbs kR = pow2_mod_p(256);
 inline constexpr Limbs kR2 = pow2_mod_p(512);
 
 // Montgomery product a·b·2^-256 mod p of two reduced values (CIOS).
-[[nodiscard]] constexpr Limbs mont_mul(const Limbs& a, const Limbs& b) noexcept {
+[[nodiscard]] constexpr Limbs mont_mul_portable(const Limbs& a, const Limbs& b) noexcept {
   std::uint64_t t[6] = {0, 0, 0, 0, 0, 0};
   for (std::size_t i = 0; i < 4; ++i) {
     u128 c = 0;
@@ -110,6 +117,22 @@ inline constexpr Limbs kR2 = pow2_mod_p(512);
   // With p < 2^254 the result is below 2p and t[4] stays 0.
   if (geq(r, kP)) sub(r, r, kP);
   return r;
+}
+
+// The same product; at run time on processors with MULX and ADX, by the
+// routine of mont_mul_x86.hpp.
+[[nodiscard]] constexpr Limbs mont_mul(const Limbs& a, const Limbs& b) noexcept {
+#if defined(__x86_64__)
+  if !consteval {
+    if (x86::kHasMulxAdx) {
+      Limbs r;
+      x86::mont_mul(a.data(), b.data(), r.data());
+      if (geq(r, kP)) sub(r, r, kP);
+      return r;
+    }
+  }
+#endif
+  return mont_mul_portable(a, b);
 }
 
 }  // namespace limbs
@@ -156,12 +179,24 @@ class Fq {
 
   friend constexpr Fq operator+(const Fq& a, const Fq& b) noexcept {
     Limbs r{};
+#if defined(__x86_64__)
+    if !consteval {
+      x86::mod_add(a.v_.data(), b.v_.data(), r.data());
+      return Fq(r);
+    }
+#endif
     limbs::add(r, a.v_, b.v_);
     if (limbs::geq(r, limbs::kP)) limbs::sub(r, r, limbs::kP);
     return Fq(r);
   }
   friend constexpr Fq operator-(const Fq& a, const Fq& b) noexcept {
     Limbs r{};
+#if defined(__x86_64__)
+    if !consteval {
+      x86::mod_sub(a.v_.data(), b.v_.data(), r.data());
+      return Fq(r);
+    }
+#endif
     if (limbs::sub(r, a.v_, b.v_)) limbs::add(r, r, limbs::kP);
     return Fq(r);
   }
