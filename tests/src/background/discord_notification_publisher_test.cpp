@@ -206,6 +206,36 @@ TEST(DiscordPublisher, a_failed_post_gives_one_warn_line_and_the_task_goes_on) {
   }
 }
 
+TEST(DiscordPublisher, warn_lines_follow_batch_order_not_completion_order) {
+  Server webhook;
+  webhook.set_handler([](const Request& r) {
+    const auto has = [&](std::string_view word) { return r.body.find(word) != std::string::npos; };
+    if (has("\"late\"")) {  // answered after the time-out: fails last
+      Reply reply;
+      reply.delay = 60s;
+      return reply;
+    }
+    if (has("\"drop\"")) return Reply::close_without_answer();  // fails first
+    Reply reply = Reply::json("", 204);
+    reply.delay = 300ms;  // holds the first batch while the next one is queued
+    return reply;
+  });
+  Capture capture;
+  Publisher p(webhook.url(kWebhookPath), 500ms);
+  p.send("first");
+  ASSERT_TRUE(webhook.wait_for_requests(1, kPatience));
+  p.send("late");
+  p.send("drop");
+  p.release_sender();
+  ASSERT_TRUE(p.finished(kPatience));
+
+  ASSERT_EQ(webhook.requests().size(), 3u);
+  const auto warns = capture.messages(Level::Warn);
+  ASSERT_EQ(warns.size(), 2u);
+  EXPECT_THAT(warns[0], testing::EndsWith("operation timed out"));
+  EXPECT_THAT(warns[1], testing::Not(testing::EndsWith("operation timed out")));
+}
+
 TEST(DiscordPublisher, texts_queued_during_a_batch_follow_in_batches_of_at_most_100) {
   Server webhook;
   // Every answer is held for a second, so the publisher's batch boundaries are
