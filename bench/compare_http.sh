@@ -42,7 +42,7 @@ wrk -t1 -c1 -d"${seconds}s" -s "$work/post.lua" "$url" >"$work/wrk.txt"
 wrk_rate=$(awk '/^Requests\/sec:/ {print $2}' "$work/wrk.txt")
 
 TOLVIK_BENCH_URL="$url" "$build/bench/http/http_roundtrip" \
-  --benchmark_min_time="$seconds" --benchmark_format=json >"$work/ours.json"
+  --benchmark_filter='BM_post_roundtrip/1000/0' --benchmark_min_time="$seconds" --benchmark_format=json >"$work/ours.json"
 
 python3 - "$wrk_rate" "$work/ours.json" <<'PY'
 import json, sys

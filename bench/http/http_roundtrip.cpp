@@ -1,12 +1,14 @@
 // Sequential POSTs of a 90-byte JSON body over one kept-alive connection,
 // answered with a 200-byte JSON body. Prints requests per second (req_per_s)
-// and the client thread's CPU time per request (cpu_us_per_req).
+// and the client thread's CPU time per request (cpu_us_per_req), without and
+// with a request time-out.
 //
 // Against the in-process test server by default; against the server at
 // TOLVIK_BENCH_URL when set (bench/compare_http.sh sets it, so that wrk and
 // this benchmark meet the same server).
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -58,7 +60,9 @@ void BM_post_roundtrip(benchmark::State& state) {
   }
   const int batch = static_cast<int>(state.range(0));
   asio::io_context context(1);
-  const tolvik::http::Client client;
+  tolvik::http::Options options;
+  if (state.range(1) > 0) options.timeout = std::chrono::seconds(state.range(1));
+  const tolvik::http::Client client(options);
   int failed = 0;
   const auto run_batch = [&](int count) {
     asio::co_spawn(context, chain(client, url, count), [&](std::exception_ptr, int f) { failed += f; });
@@ -81,7 +85,13 @@ void BM_post_roundtrip(benchmark::State& state) {
   state.SetItemsProcessed(requests);
 }
 
-BENCHMARK(BM_post_roundtrip)->Arg(1000)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Args: requests per batch, request time-out in seconds (0: none). The source
+// chain's client runs with a 30 s time-out, the chat publisher without one.
+BENCHMARK(BM_post_roundtrip)
+    ->Args({1000, 0})
+    ->Args({1000, 30})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

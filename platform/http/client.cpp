@@ -8,16 +8,18 @@
 #include <openssl/x509v3.h>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/read.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 
 #include <fmt/format.h>
 
@@ -35,11 +37,11 @@ using tcp = asio::ip::tcp;
 namespace detail {
 
 struct Connection {
-  std::optional<beast::tcp_stream> plain;
-  std::optional<beast::ssl_stream<beast::tcp_stream>> tls;
+  std::optional<tcp::socket> plain;
+  std::optional<asio::ssl::stream<tcp::socket>> tls;
   beast::flat_buffer buffer;
 
-  beast::tcp_stream& lowest() { return tls ? beast::get_lowest_layer(*tls) : *plain; }
+  tcp::socket& socket() { return tls ? tls->next_layer() : *plain; }
 };
 
 void ConnectionDeleter::operator()(Connection* connection) const noexcept { delete connection; }
@@ -48,19 +50,15 @@ bool idle_and_open(Connection& connection) noexcept {
   if (connection.buffer.size() != 0) return false;
   if (connection.tls && SSL_pending(connection.tls->native_handle()) > 0) return false;
   pollfd p{};
-  p.fd = connection.lowest().socket().native_handle();
+  p.fd = connection.socket().native_handle();
   p.events = POLLIN;
   return ::poll(&p, 1, 0) == 0;
 }
 
-}  // namespace detail
-
-namespace detail {
-
 // What copies of a Client share: the idle connections and the TLS context.
 struct Shared {
   explicit Shared(std::chrono::milliseconds idle_timeout)
-      : idle(std::make_shared<detail::IdlePool>(idle_timeout)) {}
+      : idle(std::make_shared<IdlePool>(idle_timeout)) {}
 
   // The TLS client context, made on first use: it loads the system trust store
   // (SSL_CERT_FILE and SSL_CERT_DIR are honoured).
@@ -79,7 +77,7 @@ struct Shared {
     return tls.get();
   }
 
-  std::shared_ptr<detail::IdlePool> idle;
+  std::shared_ptr<IdlePool> idle;
   std::once_flag tls_once;
   std::unique_ptr<asio::ssl::context> tls;
 };
@@ -95,19 +93,17 @@ namespace {
 
 using detail::Connection;
 using detail::ConnectionPtr;
-using Clock = std::chrono::steady_clock;
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 
+// How far a request got; a failure or the time-out is classified by it.
 enum class Step : std::uint8_t { Connect, Write, Header, Body };
 
 struct Failure {
   Step step;
   std::string cause;
-  bool timeout = false;
 };
 
 Failure failure(Step step, std::string_view what, const boost::system::error_code& ec) {
-  if (ec == beast::error::timeout) return Failure{step, "operation timed out", true};
   if (ec == asio::error::operation_aborted) return Failure{step, "operation was canceled"};
   const bool closed = ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message ||
                       ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
@@ -118,44 +114,34 @@ Failure failure(Step step, std::string_view what, const boost::system::error_cod
   return Failure{step, fmt::format("{}: {}", what, ec.message())};
 }
 
-void arm(beast::tcp_stream& stream, const std::optional<Clock::time_point>& deadline) {
-  if (deadline) {
-    stream.expires_at(*deadline);
-  } else {
-    stream.expires_never();
-  }
-}
-
-asio::awaitable<std::expected<ConnectionPtr, Failure>> connect(
-    const detail::Target& target, detail::Shared& pool, const std::optional<Clock::time_point>& deadline) {
+asio::awaitable<std::expected<ConnectionPtr, Failure>> connect(const detail::Target& target,
+                                                               detail::Shared& shared) {
   const auto executor = co_await asio::this_coro::executor;
   ConnectionPtr connection(new Connection);
-  auto& stream = connection->plain.emplace(executor);
-  arm(stream, deadline);
+  auto& socket = connection->plain.emplace(executor);
   if (target.host_is_ip) {
     boost::system::error_code ec;
     const auto address = asio::ip::make_address(target.host, ec);
     if (ec) co_return std::unexpected(failure(Step::Connect, "invalid address", ec));
-    const auto [cec] = co_await stream.async_connect(tcp::endpoint(address, target.port), use_tuple);
+    const auto [cec] = co_await socket.async_connect(tcp::endpoint(address, target.port), use_tuple);
     if (cec) co_return std::unexpected(failure(Step::Connect, "tcp connect error", cec));
   } else {
     tcp::resolver resolver(executor);
     const auto [rec, results] =
         co_await resolver.async_resolve(target.host, std::to_string(target.port), use_tuple);
     if (rec) co_return std::unexpected(failure(Step::Connect, "dns error", rec));
-    arm(stream, deadline);
-    const auto [cec, endpoint] = co_await stream.async_connect(results, use_tuple);
+    const auto [cec, endpoint] = co_await asio::async_connect(socket, results, use_tuple);
     if (cec) co_return std::unexpected(failure(Step::Connect, "tcp connect error", cec));
   }
   boost::system::error_code ignored;
-  stream.socket().set_option(tcp::no_delay(true), ignored);
+  socket.set_option(tcp::no_delay(true), ignored);
   if (!target.tls) co_return connection;
 
-  asio::ssl::context* context = pool.tls_context();
+  asio::ssl::context* context = shared.tls_context();
   if (context == nullptr) {
     co_return std::unexpected(Failure{Step::Connect, "TLS error: the TLS context cannot be set up"});
   }
-  auto& tls = connection->tls.emplace(std::move(stream), *context);
+  auto& tls = connection->tls.emplace(std::move(socket), *context);
   connection->plain.reset();
   SSL* ssl = tls.native_handle();
   if (target.host_is_ip) {
@@ -164,11 +150,10 @@ asio::awaitable<std::expected<ConnectionPtr, Failure>> connect(
     SSL_set_tlsext_host_name(ssl, target.host.c_str());
     SSL_set1_host(ssl, target.host.c_str());
   }
-  arm(beast::get_lowest_layer(tls), deadline);
   const auto [hec] = co_await tls.async_handshake(asio::ssl::stream_base::client, use_tuple);
   if (hec) {
     const long verified = SSL_get_verify_result(ssl);
-    if (verified != X509_V_OK && hec != beast::error::timeout) {
+    if (verified != X509_V_OK) {
       co_return std::unexpected(Failure{
           Step::Connect, fmt::format("TLS handshake error: certificate verify failed: {}",
                                      X509_verify_cert_error_string(verified))});
@@ -184,11 +169,8 @@ struct Exchanged {
 };
 
 template <class Stream>
-asio::awaitable<std::expected<void, Failure>> write_request(Stream& stream, Connection& connection,
-                                                            const std::string& head,
-                                                            const std::string& body,
-                                                            const std::optional<Clock::time_point>& deadline) {
-  arm(connection.lowest(), deadline);
+asio::awaitable<std::expected<void, Failure>> write_request(Stream& stream, const std::string& head,
+                                                            const std::string& body) {
   const std::array buffers{asio::buffer(head), asio::buffer(body)};
   const auto [ec, n] = co_await asio::async_write(stream, buffers, use_tuple);
   if (ec) co_return std::unexpected(failure(Step::Write, "error writing request", ec));
@@ -197,20 +179,20 @@ asio::awaitable<std::expected<void, Failure>> write_request(Stream& stream, Conn
 
 template <class Stream>
 asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream, Connection& connection,
-                                                               const std::optional<Clock::time_point>& deadline) {
+                                                               Step& step) {
   std::optional<bhttp::response_parser<bhttp::string_body>> parser;
+  step = Step::Header;
   // Interim 1xx answers (other than 101) precede the real one.
   for (;;) {
     parser.emplace();
     parser->body_limit(boost::none);
     parser->header_limit(1u << 20);
-    arm(connection.lowest(), deadline);
     const auto [ec, n] = co_await bhttp::async_read_header(stream, connection.buffer, *parser, use_tuple);
     if (ec) co_return std::unexpected(failure(Step::Header, "invalid HTTP answer", ec));
     const unsigned status = parser->get().result_int();
     if (status < 100 || status > 199 || status == 101) break;
   }
-  arm(connection.lowest(), deadline);
+  step = Step::Body;
   auto [ec, n] = co_await bhttp::async_read(stream, connection.buffer, *parser, use_tuple);
   // A TLS peer that closes without close_notify ends a body that runs to the end of the stream.
   if (ec == asio::ssl::error::stream_truncated && parser->need_eof()) {
@@ -232,24 +214,66 @@ asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream, C
 }
 
 asio::awaitable<std::expected<void, Failure>> write_on(Connection& c, const std::string& head,
-                                                       const std::string& body,
-                                                       const std::optional<Clock::time_point>& deadline) {
-  if (c.tls) co_return co_await write_request(*c.tls, c, head, body, deadline);
-  co_return co_await write_request(*c.plain, c, head, body, deadline);
+                                                       const std::string& body) {
+  if (c.tls) co_return co_await write_request(*c.tls, head, body);
+  co_return co_await write_request(*c.plain, head, body);
 }
 
-asio::awaitable<std::expected<Exchanged, Failure>> read_on(Connection& c,
-                                                           const std::optional<Clock::time_point>& deadline) {
-  if (c.tls) co_return co_await read_answer(*c.tls, c, deadline);
-  co_return co_await read_answer(*c.plain, c, deadline);
+asio::awaitable<std::expected<Exchanged, Failure>> read_on(Connection& c, Step& step) {
+  if (c.tls) co_return co_await read_answer(*c.tls, c, step);
+  co_return co_await read_answer(*c.plain, c, step);
 }
 
 Error to_error(const Failure& f, const std::string& endpoint) {
-  return Error(f.step == Step::Body ? ErrorKind::Body : ErrorKind::Request, endpoint, f.cause, 0, {},
-               f.timeout);
+  return Error(f.step == Step::Body ? ErrorKind::Body : ErrorKind::Request, endpoint, f.cause);
 }
 
-asio::awaitable<std::expected<Response, Error>> exchange(std::shared_ptr<detail::Shared> pool,
+struct Attempt {
+  detail::Shared& shared;
+  const detail::Target& target;
+  const std::string& head;
+  const std::string& body;
+  Step step = Step::Connect;
+};
+
+// Connect or reuse, write, read. Cancellation (the caller's, or the time-out's)
+// ends it at the operation in flight; the connection is then dropped with it.
+asio::awaitable<std::expected<Response, Error>> attempt(Attempt& a) {
+  const auto executor = co_await asio::this_coro::executor;
+  const detail::PoolKey key{&asio::query(executor, asio::execution::context), a.target.tls,
+                            a.target.host, a.target.port};
+  ConnectionPtr connection = a.shared.idle->take(key);
+  const bool reused = connection != nullptr;
+  if (!connection) {
+    auto fresh = co_await connect(a.target, a.shared);
+    if (!fresh) co_return std::unexpected(to_error(fresh.error(), a.target.endpoint));
+    connection = std::move(*fresh);
+  }
+  a.step = Step::Write;
+  auto written = co_await write_on(*connection, a.head, a.body);
+  // A kept-alive connection that the server has closed fails on the write;
+  // nothing of the request can have been processed, so it goes once more on a
+  // new connection.
+  if (!written && reused &&
+      (co_await asio::this_coro::cancellation_state).cancelled() == asio::cancellation_type::none) {
+    connection.reset();
+    a.step = Step::Connect;
+    auto fresh = co_await connect(a.target, a.shared);
+    if (!fresh) co_return std::unexpected(to_error(fresh.error(), a.target.endpoint));
+    connection = std::move(*fresh);
+    a.step = Step::Write;
+    written = co_await write_on(*connection, a.head, a.body);
+  }
+  if (!written) co_return std::unexpected(to_error(written.error(), a.target.endpoint));
+
+  auto answer = co_await read_on(*connection, a.step);
+  if (!answer) co_return std::unexpected(to_error(answer.error(), a.target.endpoint));
+  if (answer->reusable) a.shared.idle->put(key, std::move(connection));
+  answer->response.endpoint = a.target.endpoint;
+  co_return std::move(answer->response);
+}
+
+asio::awaitable<std::expected<Response, Error>> exchange(std::shared_ptr<detail::Shared> shared,
                                                          std::shared_ptr<const Options> options,
                                                          std::string url, std::string body,
                                                          std::vector<Header> headers) {
@@ -261,40 +285,18 @@ asio::awaitable<std::expected<Response, Error>> exchange(std::shared_ptr<detail:
   auto head = detail::request_head(*target, options->default_headers, headers, body.size());
   if (!head) co_return std::unexpected(Error(ErrorKind::Builder, target->endpoint, head.error()));
 
-  std::optional<Clock::time_point> deadline;
-  if (options->timeout) deadline = Clock::now() + *options->timeout;
-
+  Attempt a{*shared, *target, *head, body};
   try {
-    const auto executor = co_await asio::this_coro::executor;
-    const detail::PoolKey key{&asio::query(executor, asio::execution::context), target->tls,
-                              target->host, target->port};
-    ConnectionPtr connection = pool->idle->take(key);
-    const bool reused = connection != nullptr;
-    if (!connection) {
-      auto fresh = co_await connect(*target, *pool, deadline);
-      if (!fresh) co_return std::unexpected(to_error(fresh.error(), target->endpoint));
-      connection = std::move(*fresh);
-    }
-    auto written = co_await write_on(*connection, *head, body, deadline);
-    // A kept-alive connection the server has closed fails on the write; nothing
-    // of the request can have been processed, so it goes once more on a new one.
-    if (!written && reused && !written.error().timeout &&
-        (co_await asio::this_coro::cancellation_state).cancelled() == asio::cancellation_type::none) {
-      connection.reset();
-      auto fresh = co_await connect(*target, *pool, deadline);
-      if (!fresh) co_return std::unexpected(to_error(fresh.error(), target->endpoint));
-      connection = std::move(*fresh);
-      written = co_await write_on(*connection, *head, body, deadline);
-    }
-    if (!written) co_return std::unexpected(to_error(written.error(), target->endpoint));
-
-    auto answer = co_await read_on(*connection, deadline);
-    if (!answer) co_return std::unexpected(to_error(answer.error(), target->endpoint));
-    if (answer->reusable) pool->idle->put(key, std::move(connection));
-    answer->response.endpoint = target->endpoint;
-    co_return std::move(answer->response);
+    if (!options->timeout) co_return co_await attempt(a);
+    // The one deadline of the whole request: whichever ends first cancels the other.
+    using namespace asio::experimental::awaitable_operators;
+    asio::steady_timer timer(co_await asio::this_coro::executor, *options->timeout);
+    auto first = co_await (attempt(a) || timer.async_wait(use_tuple));
+    if (first.index() == 0) co_return std::move(std::get<0>(first));
+    co_return std::unexpected(Error(a.step == Step::Body ? ErrorKind::Body : ErrorKind::Request,
+                                    target->endpoint, "operation timed out", 0, {}, true));
   } catch (const boost::system::system_error& e) {
-    co_return std::unexpected(to_error(failure(Step::Header, "error", e.code()), target->endpoint));
+    co_return std::unexpected(to_error(failure(a.step, "error", e.code()), target->endpoint));
   } catch (const std::exception& e) {
     co_return std::unexpected(Error(ErrorKind::Request, target->endpoint, std::string(e.what())));
   }
@@ -308,7 +310,8 @@ Client::Client(Options options)
 
 asio::awaitable<std::expected<Response, Error>> Client::post(std::string_view url, std::string body,
                                                              std::vector<Header> headers) const {
-  return exchange(std::shared_ptr<detail::Shared>(pool_, &pool_->shared), options_, std::string(url), std::move(body), std::move(headers));
+  return exchange(std::shared_ptr<detail::Shared>(pool_, &pool_->shared), options_, std::string(url),
+                  std::move(body), std::move(headers));
 }
 
 }  // namespace tolvik::http

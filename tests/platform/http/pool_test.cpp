@@ -133,7 +133,9 @@ TEST(Reuse, a_connection_carries_one_request_at_a_time) {
 TEST(Reuse, many_threads_share_one_client_without_crossing_answers) {
   Server server;
   server.set_handler([](const test_http::Request& r) { return Reply::json(r.body); });
-  const Client client;
+  Options options;
+  options.timeout = 30s;  // every request also races its own deadline timer
+  const Client client(options);
   asio::thread_pool workers(4);
   constexpr int kTasks = 32;
   constexpr int kRounds = 8;
