@@ -1,0 +1,40 @@
+// The signature collection of one triggered epoch: signatures until a quorum,
+// aggregation, the merkle proof of the aggregate key, and the hand-off to the
+// Sui writer. Part of the epoch poller.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
+#include "platform/async/channel.hpp"
+#include "platform/core/error.hpp"
+#include "platform/http/client.hpp"
+#include "src/utils/sui_merkle_updater.hpp"
+
+namespace tolvik::processors::orvane_epoch_poller {
+
+struct Collection {
+  std::uint64_t latest_finalized_epoch = 0;
+  std::chrono::steady_clock::time_point trigger_instant;
+  std::uint32_t retries = 0;
+  const http::Client* client = nullptr;
+  const std::string* orvane_rpc_url = nullptr;
+  const async::Sender* notifications = nullptr;
+  const utils::sui_merkle_updater::SuiMerkleUpdater* sui_updater = nullptr;
+  boost::asio::any_io_executor task_executor;
+};
+
+// Gives up (returns normally) after 11 attempts without a quorum for the epoch;
+// fails with the error of a request, a decoding or an aggregation; after a
+// hand-off it ends the process with status 0 and does not return.
+[[nodiscard]] boost::asio::awaitable<std::expected<void, Error>> collect_signatures(Collection c);
+
+// {"jsonrpc":"2.0","id":1,"method":<method>,"params":[<param>]}
+[[nodiscard]] std::string cross_chain_request(std::string_view method, std::string param);
+
+}  // namespace tolvik::processors::orvane_epoch_poller
