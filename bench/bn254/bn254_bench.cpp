@@ -3,6 +3,7 @@
 // next call, so latency is measured.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -18,6 +19,13 @@ namespace {
 using namespace orvane_bn254::arith;
 namespace encoding = orvane_bn254::encoding;
 namespace codec = orvane_bn254::compression::target_arch;
+
+// The machine is shared: besides mean and median, report the fastest of the
+// repetitions, the figure least disturbed by other work.
+void Repeated(benchmark::internal::Benchmark* b) {
+  b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
+      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
 
 Fq random_fq(std::mt19937_64& rng) {
   for (;;) {
@@ -70,7 +78,7 @@ void FqMultiplication(benchmark::State& state) {
   }
   state.SetLabel("anchor: tens of ns");
 }
-BENCHMARK(FqMultiplication);
+BENCHMARK(FqMultiplication)->Apply(Repeated);
 
 void Fq2SquareRoot(benchmark::State& state) {
   std::mt19937_64 rng(4);
@@ -81,7 +89,7 @@ void Fq2SquareRoot(benchmark::State& state) {
     a = r->square() + r->square();  // keeps a square: 2r^2 is a square in Fq2
   }
 }
-BENCHMARK(Fq2SquareRoot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Fq2SquareRoot)->Apply(Repeated)->Unit(benchmark::kMicrosecond);
 
 void G1Decompression(benchmark::State& state) {
   const auto sigs = g1_signatures(64);
@@ -90,7 +98,7 @@ void G1Decompression(benchmark::State& state) {
     benchmark::DoNotOptimize(codec::alt_bn128_g1_decompress(sigs[i++ % sigs.size()].bytes));
   }
 }
-BENCHMARK(G1Decompression)->Unit(benchmark::kMicrosecond);
+BENCHMARK(G1Decompression)->Apply(Repeated)->Unit(benchmark::kMicrosecond);
 
 void G2Decompression(benchmark::State& state) {
   const auto keys = g2_keys(64);
@@ -100,7 +108,7 @@ void G2Decompression(benchmark::State& state) {
   }
   state.SetLabel("target <= 25 us (anchor 24.6 us)");
 }
-BENCHMARK(G2Decompression)->Unit(benchmark::kMicrosecond);
+BENCHMARK(G2Decompression)->Apply(Repeated)->Unit(benchmark::kMicrosecond);
 
 void G2SubgroupTestFast(benchmark::State& state) {
   const auto keys = g2_keys(16);
@@ -110,7 +118,7 @@ void G2SubgroupTestFast(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(is_in_g2(points[i++ % points.size()]));
   state.SetLabel("target <= 50 us (anchor 51 us)");
 }
-BENCHMARK(G2SubgroupTestFast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(G2SubgroupTestFast)->Apply(Repeated)->Unit(benchmark::kMicrosecond);
 
 void G2SubgroupTestPlain(benchmark::State& state) {
   const auto keys = g2_keys(16);
@@ -120,7 +128,7 @@ void G2SubgroupTestPlain(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(is_in_g2_by_order(points[i++ % points.size()]));
   state.SetLabel("oracle (anchor 168 us)");
 }
-BENCHMARK(G2SubgroupTestPlain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(G2SubgroupTestPlain)->Apply(Repeated)->Unit(benchmark::kMicrosecond);
 
 void G2Addition(benchmark::State& state) {
   const auto keys = g2_keys(2);
@@ -132,7 +140,7 @@ void G2Addition(benchmark::State& state) {
   }
   state.SetLabel("G2Point::checked_add: two operand checks with G2 tests, one sum");
 }
-BENCHMARK(G2Addition)->Unit(benchmark::kMicrosecond);
+BENCHMARK(G2Addition)->Apply(Repeated)->Unit(benchmark::kMicrosecond);
 
 void AggregateKeys(benchmark::State& state) {
   const auto keys = g2_keys(static_cast<std::size_t>(state.range(0)));
@@ -142,7 +150,7 @@ void AggregateKeys(benchmark::State& state) {
   state.SetLabel(state.range(0) == 1000 ? "target <= 60 ms (anchors 430 ms literal, 208 ms fast test)"
                                         : "");
 }
-BENCHMARK(AggregateKeys)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AggregateKeys)->Apply(Repeated)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The fold over the point types, one G2Point::checked_add per key: what the
 // aggregation would cost without working on decoded points.
@@ -157,7 +165,7 @@ void AggregateKeysPointTypeFold(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
 }
-BENCHMARK(AggregateKeysPointTypeFold)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AggregateKeysPointTypeFold)->Apply(Repeated)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void AggregateSignatures(benchmark::State& state) {
   const auto sigs = g1_signatures(static_cast<std::size_t>(state.range(0)));
@@ -168,7 +176,7 @@ void AggregateSignatures(benchmark::State& state) {
   }
   state.SetLabel(state.range(0) == 1000 ? "target <= 10 ms (anchor 12.3 ms)" : "");
 }
-BENCHMARK(AggregateSignatures)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AggregateSignatures)->Apply(Repeated)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

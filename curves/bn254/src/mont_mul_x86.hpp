@@ -10,6 +10,10 @@
 
 namespace orvane_bn254::arith::x86 {
 
+// The four words an operand pointer reads: declared to the compiler as the
+// memory each routine reads, in place of a full memory clobber.
+using Words = std::uint64_t[4];
+
 // True when the running processor has BMI2 and ADX.
 inline const bool kHasMulxAdx = [] {
   __builtin_cpu_init();
@@ -68,8 +72,9 @@ inline void mont_mul(const std::uint64_t* a, const std::uint64_t* b, std::uint64
               ORVANE_BN254_MONT_ROUND("16(%[b])") ORVANE_BN254_MONT_ROUND("24(%[b])")
           : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [hi] "=&r"(hi),
             [c] "=&r"(c)
-          : [a] "r"(a), [b] "r"(b), [p] "r"(kModulus)
-          : "rax", "rdx", "cc", "memory");
+          : [a] "r"(a), [b] "r"(b), [p] "r"(kModulus), "m"(*reinterpret_cast<const Words*>(a)),
+            "m"(*reinterpret_cast<const Words*>(b)), "m"(kModulus)
+          : "rax", "rdx", "cc");
   out[0] = t0;
   out[1] = t1;
   out[2] = t2;
@@ -101,8 +106,8 @@ inline void mod_add(const std::uint64_t* a, const std::uint64_t* b, std::uint64_
       "cmovcq %[r3], %[s3]\n\t"
       : [r0] "+&r"(r0), [r1] "+&r"(r1), [r2] "+&r"(r2), [r3] "+&r"(r3), [s0] "=&r"(s0),
         [s1] "=&r"(s1), [s2] "=&r"(s2), [s3] "=&r"(s3)
-      : [b] "r"(b), [p] "r"(kModulus)
-      : "cc", "memory");
+      : [b] "r"(b), [p] "r"(kModulus), "m"(*reinterpret_cast<const Words*>(b)), "m"(kModulus)
+      : "cc");
   out[0] = s0;
   out[1] = s1;
   out[2] = s2;
@@ -132,8 +137,8 @@ inline void mod_sub(const std::uint64_t* a, const std::uint64_t* b, std::uint64_
       "adcq %[m3], %[r3]\n\t"
       : [r0] "+&r"(r0), [r1] "+&r"(r1), [r2] "+&r"(r2), [r3] "+&r"(r3), [m0] "=&r"(m0),
         [m1] "=&r"(m1), [m2] "=&r"(m2), [m3] "=&r"(m3)
-      : [b] "r"(b), [p] "r"(kModulus)
-      : "cc", "memory");
+      : [b] "r"(b), [p] "r"(kModulus), "m"(*reinterpret_cast<const Words*>(b)), "m"(kModulus)
+      : "cc");
   out[0] = r0;
   out[1] = r1;
   out[2] = r2;

@@ -40,6 +40,16 @@ TEST(Fq, ProductsMatchPlainReductionOnEdgeAndRandomValues) {
   }
 }
 
+// The processor-specific product and the portable one must agree.
+TEST(Fq, ProductRoutinesAgree) {
+  std::mt19937_64 rng(13);
+  for (int i = 0; i < 2000; ++i) {
+    const Limbs a = i == 0 ? kPMinus1 : random_limbs_below_p(rng);
+    const Limbs b = i == 0 ? kPMinus1 : random_limbs_below_p(rng);
+    ASSERT_EQ(limbs::mont_mul(a, b), limbs::mont_mul_portable(a, b));
+  }
+}
+
 TEST(Fq, SumsAndDifferencesWrapAroundP) {
   const Fq max = *Fq::from_canonical(kPMinus1);
   EXPECT_EQ(max + Fq::one(), Fq::zero());
