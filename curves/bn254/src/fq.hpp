@@ -135,6 +135,42 @@ inline constexpr Limbs kR2 = pow2_mod_p(512);
   return mont_mul_portable(a, b);
 }
 
+// a + b and a - b mod p for reduced a and b.
+[[nodiscard]] constexpr Limbs add_mod_portable(const Limbs& a, const Limbs& b) noexcept {
+  Limbs r{};
+  add(r, a, b);
+  if (geq(r, kP)) sub(r, r, kP);
+  return r;
+}
+[[nodiscard]] constexpr Limbs sub_mod_portable(const Limbs& a, const Limbs& b) noexcept {
+  Limbs r{};
+  if (sub(r, a, b)) add(r, r, kP);
+  return r;
+}
+
+// The same sums and differences; at run time on x86-64 without branches,
+// whose mispredictions on random data cost more than the arithmetic.
+[[nodiscard]] constexpr Limbs add_mod(const Limbs& a, const Limbs& b) noexcept {
+#if defined(__x86_64__)
+  if !consteval {
+    Limbs r;
+    x86::mod_add(a.data(), b.data(), r.data());
+    return r;
+  }
+#endif
+  return add_mod_portable(a, b);
+}
+[[nodiscard]] constexpr Limbs sub_mod(const Limbs& a, const Limbs& b) noexcept {
+#if defined(__x86_64__)
+  if !consteval {
+    Limbs r;
+    x86::mod_sub(a.data(), b.data(), r.data());
+    return r;
+  }
+#endif
+  return sub_mod_portable(a, b);
+}
+
 }  // namespace limbs
 
 class Fq {
@@ -178,27 +214,10 @@ class Fq {
   friend constexpr bool operator==(const Fq&, const Fq&) noexcept = default;
 
   friend constexpr Fq operator+(const Fq& a, const Fq& b) noexcept {
-    Limbs r{};
-#if defined(__x86_64__)
-    if !consteval {
-      x86::mod_add(a.v_.data(), b.v_.data(), r.data());
-      return Fq(r);
-    }
-#endif
-    limbs::add(r, a.v_, b.v_);
-    if (limbs::geq(r, limbs::kP)) limbs::sub(r, r, limbs::kP);
-    return Fq(r);
+    return Fq(limbs::add_mod(a.v_, b.v_));
   }
   friend constexpr Fq operator-(const Fq& a, const Fq& b) noexcept {
-    Limbs r{};
-#if defined(__x86_64__)
-    if !consteval {
-      x86::mod_sub(a.v_.data(), b.v_.data(), r.data());
-      return Fq(r);
-    }
-#endif
-    if (limbs::sub(r, a.v_, b.v_)) limbs::add(r, r, limbs::kP);
-    return Fq(r);
+    return Fq(limbs::sub_mod(a.v_, b.v_));
   }
   friend constexpr Fq operator-(const Fq& a) noexcept { return Fq() - a; }
   friend constexpr Fq operator*(const Fq& a, const Fq& b) noexcept {

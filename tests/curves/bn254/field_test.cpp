@@ -40,13 +40,17 @@ TEST(Fq, ProductsMatchPlainReductionOnEdgeAndRandomValues) {
   }
 }
 
-// The processor-specific product and the portable one must agree.
-TEST(Fq, ProductRoutinesAgree) {
+// The processor-specific routines and the portable ones must agree.
+TEST(Fq, RunTimeRoutinesAgreeWithPortableOnes) {
   std::mt19937_64 rng(13);
+  const Limbs zero{};
+  const std::pair<Limbs, Limbs> edges[] = {
+      {kPMinus1, kPMinus1}, {zero, kPMinus1}, {kPMinus1, zero}, {zero, zero}, {kPMinus1, {1, 0, 0, 0}}};
   for (int i = 0; i < 2000; ++i) {
-    const Limbs a = i == 0 ? kPMinus1 : random_limbs_below_p(rng);
-    const Limbs b = i == 0 ? kPMinus1 : random_limbs_below_p(rng);
+    const auto [a, b] = i < 5 ? edges[i] : std::pair{random_limbs_below_p(rng), random_limbs_below_p(rng)};
     ASSERT_EQ(limbs::mont_mul(a, b), limbs::mont_mul_portable(a, b));
+    ASSERT_EQ(limbs::add_mod(a, b), limbs::add_mod_portable(a, b));
+    ASSERT_EQ(limbs::sub_mod(a, b), limbs::sub_mod_portable(a, b));
   }
 }
 
