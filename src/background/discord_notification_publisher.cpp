@@ -42,6 +42,47 @@ asio::awaitable<std::expected<http::Response, http::Error>> send_discord_message
       http::Error(http::ErrorKind::Request, http::Client::redact(url), std::nullopt));
 }
 
+namespace {
+
+// The publisher's loop. It runs on a strand, and the POSTs of a batch run on
+// the same strand: they interleave within this one task, and no POST can
+// finish and resume the loop while the batch is still being started.
+asio::awaitable<void> publish(async::Receiver receiver, std::string discord_url,
+                              http::Client client) {
+  const auto executor = co_await asio::this_coro::executor;
+  using Post = decltype(asio::co_spawn(
+      executor, send_discord_message(client, std::string(), std::string()), asio::deferred));
+
+  while (auto batch = co_await receiver.recv_many(kBatchLimit)) {
+    std::vector<Post> posts;
+    posts.reserve(batch->size());
+    for (auto& text : *batch) {
+      posts.push_back(asio::co_spawn(
+          executor, send_discord_message(client, discord_url, std::move(text)), asio::deferred));
+    }
+    batch.reset();
+
+    // Results come in batch order, whatever the order in which the POSTs finished.
+    auto [completion_order, failures, results] =
+        co_await asio::experimental::make_parallel_group(std::move(posts))
+            .async_wait(asio::experimental::wait_for_all(), asio::use_awaitable);
+    (void)completion_order;
+
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      if (failures[i]) {
+        // send_discord_message catches everything it can; this is memory running out.
+        log::warn(kLogTarget, "Failed to publish message to discord due to: {}",
+                  "error sending request");
+      } else if (!results[i].has_value()) {
+        log::warn(kLogTarget, "Failed to publish message to discord due to: {}",
+                  results[i].error().display());
+      }
+    }
+  }
+}
+
+}  // namespace
+
 asio::awaitable<void> start_publishing_discord_notifications(
     async::Receiver receiver, std::string discord_url, std::chrono::milliseconds post_timeout) {
   std::optional<http::Client> client;
@@ -53,37 +94,9 @@ asio::awaitable<void> start_publishing_discord_notifications(
     std::fprintf(stderr, "Failed building the discord publisher's HTTP client: %s\n", e.what());
     co_return;
   }
-
-  // The POSTs of a batch interleave on one strand: concurrent, yet within this task.
   const auto strand = asio::make_strand(co_await asio::this_coro::executor);
-  using Post = decltype(asio::co_spawn(
-      strand, send_discord_message(*client, std::string(), std::string()), asio::deferred));
-
-  while (auto batch = co_await receiver.recv_many(kBatchLimit)) {
-    std::vector<Post> posts;
-    posts.reserve(batch->size());
-    for (auto& text : *batch) {
-      posts.push_back(asio::co_spawn(
-          strand, send_discord_message(*client, discord_url, std::move(text)), asio::deferred));
-    }
-    batch.reset();
-
-    auto [order, failures, results] =
-        co_await asio::experimental::make_parallel_group(std::move(posts))
-            .async_wait(asio::experimental::wait_for_all(), asio::use_awaitable);
-    (void)order;
-
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      if (failures[i]) {
-        // send_discord_message never throws; this is the allocator failing.
-        log::warn(kLogTarget, "Failed to publish message to discord due to: {}",
-                  "error sending request");
-      } else if (!results[i].has_value()) {
-        log::warn(kLogTarget, "Failed to publish message to discord due to: {}",
-                  results[i].error().display());
-      }
-    }
-  }
+  co_await asio::co_spawn(strand, publish(std::move(receiver), std::move(discord_url), *client),
+                          asio::use_awaitable);
 }
 
 }  // namespace tolvik::background::discord_notification_publisher

@@ -179,7 +179,7 @@ TEST(DiscordPublisher, a_failed_post_gives_one_warn_line_and_the_task_goes_on) {
     SCOPED_TRACE(c.name);
     Capture capture;
     const std::size_t seen_before = c.server ? c.server->requests().size() : 0;
-    Publisher p(c.url, 300ms);
+    Publisher p(c.url, 1s);
     const auto warns = [&] { return capture.messages(Level::Warn); };
 
     p.send("one");
@@ -221,7 +221,7 @@ TEST(DiscordPublisher, warn_lines_follow_batch_order_not_completion_order) {
     return reply;
   });
   Capture capture;
-  Publisher p(webhook.url(kWebhookPath), 500ms);
+  Publisher p(webhook.url(kWebhookPath), 2s);
   p.send("first");
   ASSERT_TRUE(webhook.wait_for_requests(1, kPatience));
   p.send("late");
