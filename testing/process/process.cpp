@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,9 +146,11 @@ ProcessResult Process::wait() {
   int status = 0;
   auto reap = [&](int flags) {
     if (reaped_) return;
-    const pid_t w = ::waitpid(pid_, &status, flags);
+    rusage usage{};
+    const pid_t w = ::wait4(pid_, &status, flags, &usage);
     if (w == pid_) {
       reaped_ = true;
+      r.max_rss_kib = usage.ru_maxrss;
       if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
       if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
     }

@@ -33,6 +33,7 @@ struct ProcessResult {
   std::optional<int> exit_code;  // set when the child exited
   std::optional<int> signal;     // set when a signal ended it
   bool timed_out = false;        // the time limit ran out and the child was killed
+  long max_rss_kib = 0;          // the child's peak resident memory in KiB
   std::string out;               // standard output
   std::string err;               // standard error
 };

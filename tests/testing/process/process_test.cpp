@@ -27,6 +27,7 @@ TEST(Process, CapturesStreamsSeparatelyAndTheExitCode) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.out, "to out");
   EXPECT_EQ(r.err, "to err");
+  EXPECT_GT(r.max_rss_kib, 0);
 }
 
 TEST(Process, GivesOnlyTheListedEnvironmentUnlessInheritanceIsAsked) {
