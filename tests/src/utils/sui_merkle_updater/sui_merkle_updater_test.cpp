@@ -239,29 +239,32 @@ TEST(SuiMerkleUpdater, AWitnessThatIsNoMoveTypeFailsEveryBuildWithoutPause) {
   const auto c = vector_case(0);
   log::Capture cap;
   Fixture f(c, SuiNode::from_vector_node(c.c.at("node")), {{"sui_one_time_witness", "MY WITNESS"}});
-  // The update never ends by itself: stop it after a while.
+  // The update never ends by itself: stop it after five failed builds.
   boost::asio::co_spawn(f.io, c.update(*f.writer), boost::asio::detached);
   f.io.restart();
-  f.io.run_for(400ms);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (sui_logs(cap).size() < 5 && std::chrono::steady_clock::now() < deadline) {
+    f.io.run_for(5ms);
+  }
   f.io.stop();
 
   const auto logs = sui_logs(cap);
-  ASSERT_GE(logs.size(), 3u);
+  ASSERT_GE(logs.size(), 5u);
   for (const auto& l : logs) {
     EXPECT_EQ(l.level, log::Level::Error);
-    EXPECT_TRUE(l.message.starts_with(std::string(kBuildFailed) + "invalid type argument"))
-        << l.message;
+    EXPECT_EQ(l.message, std::string(kBuildFailed) +
+                             "invalid type argument \"0x0b212a333c454e576069727b848d969fa8b1bac3ccd5"
+                             "dee7f0f9020b141d262f::liquidity_pool::MY WITNESS\": unexpected text "
+                             "after the type at offset 87");
   }
-  // Nothing but gas-price requests after the client build, one per failed build;
-  // three or more builds within 400 ms leave no room for 300 ms pauses.
+  // Nothing but gas-price requests after the client build, one per failed build,
+  // and no 300 ms pauses between them: five builds well inside 4 x 300 ms.
   const auto calls = f.node.calls();
-  std::size_t prices = 0;
+  ASSERT_GE(calls.size(), 6u);
   for (std::size_t i = 1; i < calls.size(); ++i) {
     EXPECT_EQ(calls[i].method, "suix_getReferenceGasPrice");
-    ++prices;
   }
-  EXPECT_GE(prices, logs.size());
-  EXPECT_LE(prices, logs.size() + 1);
+  EXPECT_LT(calls[5].at - calls[1].at, 1200ms);
   EXPECT_TRUE(f.node.executed().empty());
 }
 
