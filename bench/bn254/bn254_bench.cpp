@@ -147,8 +147,8 @@ void AggregateKeys(benchmark::State& state) {
   std::vector<const orvane_bls_sdk::BlsPubkey*> refs;
   for (const auto& k : keys) refs.push_back(&k);
   for (auto _ : state) benchmark::DoNotOptimize(orvane_bls_sdk::BlsPubkeyExt::aggregate(refs));
-  state.SetLabel(state.range(0) == 1000 ? "target <= 60 ms (anchors 430 ms literal, 208 ms fast test)"
-                                        : "");
+  state.SetLabel(
+      state.range(0) == 1000 ? "target <= 60 ms (anchors 430 ms literal, 208 ms fast test)" : "");
 }
 BENCHMARK(AggregateKeys)->Apply(Repeated)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

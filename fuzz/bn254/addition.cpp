@@ -1,12 +1,13 @@
 // Any bytes: the addition gives 64 bytes on the curve (or the all-zero
 // identity) or its error, and it is commutative.
+#include "curves/bn254/src/addition.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "curves/bn254/src/addition.hpp"
 #include "fuzz/bn254/check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,8 @@
 #include "platform/base58/base58.hpp"
 
-#include <array>
-
 #include <fmt/format.h>
+
+#include <array>
 
 namespace tolvik::base58 {
 namespace {
@@ -61,9 +61,11 @@ std::expected<std::vector<std::uint8_t>, DecodeError> decode(std::string_view te
   bytes.reserve((text.size() - ones) * 74 / 100 + 1);
   for (std::size_t i = ones; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) return std::unexpected(DecodeError{DecodeError::Kind::NonAsciiCharacter, text[i], i});
+    if (c >= 0x80)
+      return std::unexpected(DecodeError{DecodeError::Kind::NonAsciiCharacter, text[i], i});
     const std::int8_t digit = kDigits[c];
-    if (digit < 0) return std::unexpected(DecodeError{DecodeError::Kind::InvalidCharacter, text[i], i});
+    if (digit < 0)
+      return std::unexpected(DecodeError{DecodeError::Kind::InvalidCharacter, text[i], i});
     auto carry = static_cast<std::uint32_t>(digit);
     for (auto& b : bytes) {
       carry += static_cast<std::uint32_t>(b) * 58;

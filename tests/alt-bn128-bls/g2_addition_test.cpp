@@ -68,7 +68,8 @@ std::vector<std::pair<std::string, G2Point>> operand_pool() {
   pool.emplace_back("x of T, y off the curve", off_twist_x);
   pool.emplace_back("x.c1 = p", words({p_limbs, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}}));
   pool.emplace_back("y.c0 = p", words({{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, p_limbs}));
-  pool.emplace_back("x = 0, y = 1", words({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}));
+  pool.emplace_back("x = 0, y = 1",
+                    words({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}));
   for (int i = 0; i < 4; ++i) {  // random words below p: x may or may not have a root
     G2Point r;
     for (std::size_t w = 0; w < 4; ++w) {

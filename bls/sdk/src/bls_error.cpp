@@ -26,8 +26,12 @@ constexpr std::array<Texts, 11> kTexts = {{
 
 }  // namespace
 
-std::string_view display(BlsError e) noexcept { return kTexts.at(static_cast<std::size_t>(e)).message; }
+std::string_view display(BlsError e) noexcept {
+  return kTexts.at(static_cast<std::size_t>(e)).message;
+}
 
-std::string debug_text(BlsError e) { return std::string(kTexts.at(static_cast<std::size_t>(e)).name); }
+std::string debug_text(BlsError e) {
+  return std::string(kTexts.at(static_cast<std::size_t>(e)).name);
+}
 
 }  // namespace orvane_bls_sdk

@@ -20,8 +20,7 @@ using orvane_bn254::arith::G2Affine;
 //    G2 and only the incoming point needs the (costly) membership test;
 //  - compressing and decompressing each sum gives its own coordinates back.
 // The sum stays in Jacobian form, so one inversion serves the whole fold.
-std::expected<BlsPubkey, BlsError> BlsPubkeyExt::aggregate(
-    std::span<const BlsPubkey* const> keys) {
+std::expected<BlsPubkey, BlsError> BlsPubkeyExt::aggregate(std::span<const BlsPubkey* const> keys) {
   if (keys.empty()) return std::unexpected(BlsError::InvalidPublicKey);
 
   std::vector<G2Affine> points;

@@ -23,24 +23,24 @@ namespace orvane_bn254::compression::target_arch {
 // p, gives 64 zero bytes; otherwise y is computed from x (on the curve by
 // construction). Errors: InvalidInputSize, G1DecompressionFailed (both flags,
 // x >= p, or x^3 + 3 has no root).
-[[nodiscard]] std::expected<std::array<std::uint8_t, 64>, Bn254CodecError>
-alt_bn128_g1_decompress(std::span<const std::uint8_t> input) noexcept;
+[[nodiscard]] std::expected<std::array<std::uint8_t, 64>, Bn254CodecError> alt_bn128_g1_decompress(
+    std::span<const std::uint8_t> input) noexcept;
 
 // Compresses 64 bytes of G1 coordinates, which need not lie on the curve: x
 // with the larger-root flag when y > -y. All zero gives 32 zero bytes, the
 // infinity flag in the y word gives 0x40 followed by zero bytes. Errors:
 // InvalidInputSize, G1CompressionFailed (a word >= p or both flags in the y word).
-[[nodiscard]] std::expected<std::array<std::uint8_t, 32>, Bn254CodecError>
-alt_bn128_g1_compress(std::span<const std::uint8_t> input) noexcept;
+[[nodiscard]] std::expected<std::array<std::uint8_t, 32>, Bn254CodecError> alt_bn128_g1_compress(
+    std::span<const std::uint8_t> input) noexcept;
 
 // Decompresses a 64-byte G2 form as its G1 counterpart does; the result is on
 // the twist but need not lie in G2. Errors: InvalidInputSize, G2DecompressionFailed.
-[[nodiscard]] std::expected<std::array<std::uint8_t, 128>, Bn254CodecError>
-alt_bn128_g2_decompress(std::span<const std::uint8_t> input) noexcept;
+[[nodiscard]] std::expected<std::array<std::uint8_t, 128>, Bn254CodecError> alt_bn128_g2_decompress(
+    std::span<const std::uint8_t> input) noexcept;
 
 // Compresses 128 bytes of G2 coordinates as its G1 counterpart does; roots
 // compare by c1, then by c0. Errors: InvalidInputSize, G2CompressionFailed.
-[[nodiscard]] std::expected<std::array<std::uint8_t, 64>, Bn254CodecError>
-alt_bn128_g2_compress(std::span<const std::uint8_t> input) noexcept;
+[[nodiscard]] std::expected<std::array<std::uint8_t, 64>, Bn254CodecError> alt_bn128_g2_compress(
+    std::span<const std::uint8_t> input) noexcept;
 
 }  // namespace orvane_bn254::compression::target_arch

@@ -69,9 +69,8 @@ constexpr std::uint64_t add(Limbs& out, const Limbs& a, const Limbs& b) noexcept
 inline constexpr std::uint64_t kInv = neg_inverse_of_p();
 static_assert(kP[0] * kInv == ~std::uint64_t{0}, "p * inv must be -1 mod 2^64");
 #if defined(__x86_64__)
-static_assert(x86::kModulus[0] == kP[0] && x86::kModulus[1] == kP[1] &&
-              x86::kModulus[2] == kP[2] && x86::kModulus[3] == kP[3] &&
-              x86::kModulus[4] == kInv);
+static_assert(x86::kModulus[0] == kP[0] && x86::kModulus[1] == kP[1] && x86::kModulus[2] == kP[2] &&
+              x86::kModulus[3] == kP[3] && x86::kModulus[4] == kInv);
 #endif
 static_assert(kP[3] >> 62 == 0, "p < 2^254: sums of two reduced values fit in 256 bits");
 
@@ -123,14 +122,15 @@ inline constexpr Limbs kR2 = pow2_mod_p(512);
 // routine of mont_mul_x86.hpp.
 [[nodiscard]] constexpr Limbs mont_mul(const Limbs& a, const Limbs& b) noexcept {
 #if defined(__x86_64__)
-  if !consteval {
-    if (x86::kHasMulxAdx) {
-      Limbs r;
-      x86::mont_mul(a.data(), b.data(), r.data());
-      if (geq(r, kP)) sub(r, r, kP);
-      return r;
+  if
+    !consteval {
+      if (x86::kHasMulxAdx) {
+        Limbs r;
+        x86::mont_mul(a.data(), b.data(), r.data());
+        if (geq(r, kP)) sub(r, r, kP);
+        return r;
+      }
     }
-  }
 #endif
   return mont_mul_portable(a, b);
 }
@@ -152,21 +152,23 @@ inline constexpr Limbs kR2 = pow2_mod_p(512);
 // whose mispredictions on random data cost more than the arithmetic.
 [[nodiscard]] constexpr Limbs add_mod(const Limbs& a, const Limbs& b) noexcept {
 #if defined(__x86_64__)
-  if !consteval {
-    Limbs r;
-    x86::mod_add(a.data(), b.data(), r.data());
-    return r;
-  }
+  if
+    !consteval {
+      Limbs r;
+      x86::mod_add(a.data(), b.data(), r.data());
+      return r;
+    }
 #endif
   return add_mod_portable(a, b);
 }
 [[nodiscard]] constexpr Limbs sub_mod(const Limbs& a, const Limbs& b) noexcept {
 #if defined(__x86_64__)
-  if !consteval {
-    Limbs r;
-    x86::mod_sub(a.data(), b.data(), r.data());
-    return r;
-  }
+  if
+    !consteval {
+      Limbs r;
+      x86::mod_sub(a.data(), b.data(), r.data());
+      return r;
+    }
 #endif
   return sub_mod_portable(a, b);
 }
@@ -267,8 +269,8 @@ class Fq {
 
   static constexpr Limbs kPMinus2 = {0x3c208c16d87cfd45, 0x97816a916871ca8d, 0xb85045b68181585d,
                                      0x30644e72e131a029};
-  static constexpr Limbs kPPlus1Over4 = {0x4f082305b61f3f52, 0x65e05aa45a1c72a3,
-                                         0x6e14116da0605617, 0x0c19139cb84c680a};
+  static constexpr Limbs kPPlus1Over4 = {0x4f082305b61f3f52, 0x65e05aa45a1c72a3, 0x6e14116da0605617,
+                                         0x0c19139cb84c680a};
   static constexpr Limbs kPMinus3Over4 = {0x4f082305b61f3f51, 0x65e05aa45a1c72a3,
                                           0x6e14116da0605617, 0x0c19139cb84c680a};
   static constexpr Limbs kPMinus1Over2 = {0x9e10460b6c3e7ea3, 0xcbc0b548b438e546,

@@ -21,60 +21,62 @@ inline const bool kHasMulxAdx = [] {
 }();
 
 // p (little-endian limbs) followed by -p^-1 mod 2^64.
-alignas(64) inline constexpr std::uint64_t kModulus[5] = {
-    0x3c208c16d87cfd47, 0x97816a916871ca8d, 0xb85045b68181585d, 0x30644e72e131a029,
-    0x87d20782e4866389};
+alignas(64) inline constexpr std::uint64_t kModulus[5] = {0x3c208c16d87cfd47, 0x97816a916871ca8d,
+                                                          0xb85045b68181585d, 0x30644e72e131a029,
+                                                          0x87d20782e4866389};
 
 // One round of CIOS without the extra carry word (p < 2^254 keeps the running
 // value below 2p): t += a·b[i] on the ADOX (lo) and ADCX (hi) chains, its top
 // word in `hi`; then m = t0·inv and t = (t + m·p) / 2^64 the same way.
-#define ORVANE_BN254_MONT_ROUND(bi)          \
-  "xorl %%eax, %%eax\n\t"                    \
-  "movq " bi ", %%rdx\n\t"                   \
-  "mulxq 0(%[a]), %%rax, %[hi]\n\t"          \
-  "adoxq %%rax, %[t0]\n\t"                   \
-  "adcxq %[hi], %[t1]\n\t"                   \
-  "mulxq 8(%[a]), %%rax, %[hi]\n\t"          \
-  "adoxq %%rax, %[t1]\n\t"                   \
-  "adcxq %[hi], %[t2]\n\t"                   \
-  "mulxq 16(%[a]), %%rax, %[hi]\n\t"         \
-  "adoxq %%rax, %[t2]\n\t"                   \
-  "adcxq %[hi], %[t3]\n\t"                   \
-  "mulxq 24(%[a]), %%rax, %[hi]\n\t"         \
-  "adoxq %%rax, %[t3]\n\t"                   \
-  "movl $0, %%eax\n\t"                       \
-  "adcxq %%rax, %[hi]\n\t"                   \
-  "adoxq %%rax, %[hi]\n\t"                   \
-  "movq 32(%[p]), %%rdx\n\t"                 \
-  "imulq %[t0], %%rdx\n\t"                   \
-  "xorl %%eax, %%eax\n\t"                    \
-  "mulxq 0(%[p]), %%rax, %[c]\n\t"           \
-  "adcxq %[t0], %%rax\n\t"                   \
-  "movq %[c], %[t0]\n\t"                     \
-  "adcxq %[t1], %[t0]\n\t"                   \
-  "mulxq 8(%[p]), %%rax, %[t1]\n\t"          \
-  "adoxq %%rax, %[t0]\n\t"                   \
-  "adcxq %[t2], %[t1]\n\t"                   \
-  "mulxq 16(%[p]), %%rax, %[t2]\n\t"         \
-  "adoxq %%rax, %[t1]\n\t"                   \
-  "adcxq %[t3], %[t2]\n\t"                   \
-  "mulxq 24(%[p]), %%rax, %[t3]\n\t"         \
-  "adoxq %%rax, %[t2]\n\t"                   \
-  "movl $0, %%eax\n\t"                       \
-  "adcxq %%rax, %[t3]\n\t"                   \
+// clang-format off
+#define ORVANE_BN254_MONT_ROUND(bi)   \
+  "xorl %%eax, %%eax\n\t"             \
+  "movq " bi ", %%rdx\n\t"            \
+  "mulxq 0(%[a]), %%rax, %[hi]\n\t"   \
+  "adoxq %%rax, %[t0]\n\t"            \
+  "adcxq %[hi], %[t1]\n\t"            \
+  "mulxq 8(%[a]), %%rax, %[hi]\n\t"   \
+  "adoxq %%rax, %[t1]\n\t"            \
+  "adcxq %[hi], %[t2]\n\t"            \
+  "mulxq 16(%[a]), %%rax, %[hi]\n\t"  \
+  "adoxq %%rax, %[t2]\n\t"            \
+  "adcxq %[hi], %[t3]\n\t"            \
+  "mulxq 24(%[a]), %%rax, %[hi]\n\t"  \
+  "adoxq %%rax, %[t3]\n\t"            \
+  "movl $0, %%eax\n\t"                \
+  "adcxq %%rax, %[hi]\n\t"            \
+  "adoxq %%rax, %[hi]\n\t"            \
+  "movq 32(%[p]), %%rdx\n\t"          \
+  "imulq %[t0], %%rdx\n\t"            \
+  "xorl %%eax, %%eax\n\t"             \
+  "mulxq 0(%[p]), %%rax, %[c]\n\t"    \
+  "adcxq %[t0], %%rax\n\t"            \
+  "movq %[c], %[t0]\n\t"              \
+  "adcxq %[t1], %[t0]\n\t"            \
+  "mulxq 8(%[p]), %%rax, %[t1]\n\t"   \
+  "adoxq %%rax, %[t0]\n\t"            \
+  "adcxq %[t2], %[t1]\n\t"            \
+  "mulxq 16(%[p]), %%rax, %[t2]\n\t"  \
+  "adoxq %%rax, %[t1]\n\t"            \
+  "adcxq %[t3], %[t2]\n\t"            \
+  "mulxq 24(%[p]), %%rax, %[t3]\n\t"  \
+  "adoxq %%rax, %[t2]\n\t"            \
+  "movl $0, %%eax\n\t"                \
+  "adcxq %%rax, %[t3]\n\t"            \
   "adoxq %[hi], %[t3]\n\t"
+// clang-format on
 
 // a·b·2^-256 mod p, possibly plus p (below 2p), for reduced a and b.
 // Precondition: kHasMulxAdx.
 inline void mont_mul(const std::uint64_t* a, const std::uint64_t* b, std::uint64_t* out) noexcept {
   std::uint64_t t0 = 0, t1 = 0, t2 = 0, t3 = 0, hi, c;
-  __asm__(ORVANE_BN254_MONT_ROUND("0(%[b])") ORVANE_BN254_MONT_ROUND("8(%[b])")
-              ORVANE_BN254_MONT_ROUND("16(%[b])") ORVANE_BN254_MONT_ROUND("24(%[b])")
-          : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [hi] "=&r"(hi),
-            [c] "=&r"(c)
-          : [a] "r"(a), [b] "r"(b), [p] "r"(kModulus), "m"(*reinterpret_cast<const Words*>(a)),
-            "m"(*reinterpret_cast<const Words*>(b)), "m"(kModulus)
-          : "rax", "rdx", "cc");
+  __asm__(
+      ORVANE_BN254_MONT_ROUND("0(%[b])") ORVANE_BN254_MONT_ROUND("8(%[b])")
+          ORVANE_BN254_MONT_ROUND("16(%[b])") ORVANE_BN254_MONT_ROUND("24(%[b])")
+      : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [hi] "=&r"(hi), [c] "=&r"(c)
+      : [a] "r"(a), [b] "r"(b), [p] "r"(kModulus), "m"(*reinterpret_cast<const Words*>(a)),
+        "m"(*reinterpret_cast<const Words*>(b)), "m"(kModulus)
+      : "rax", "rdx", "cc");
   out[0] = t0;
   out[1] = t1;
   out[2] = t2;

@@ -5,8 +5,8 @@
 namespace orvane_bn254::arith {
 namespace {
 
-constexpr Fq2 kPsiX = kXi.pow({0x69602eb24829a9c2, 0xdd2b2385cd7b4384, 0xe81ac1e7808072c9,
-                               0x10216f7ba065e00d});  // (p-1)/3
+constexpr Fq2 kPsiX = kXi.pow(
+    {0x69602eb24829a9c2, 0xdd2b2385cd7b4384, 0xe81ac1e7808072c9, 0x10216f7ba065e00d});  // (p-1)/3
 constexpr Fq2 kPsiY = kXi.pow(Fq::kPMinus1Over2);
 static_assert(kPsiX.square() * kPsiX == kPsiY.square(), "both are powers of xi^((p-1)/6)");
 
@@ -63,8 +63,6 @@ bool is_in_g2(const G2Affine& p) noexcept {
   return lhs == rhs;
 }
 
-bool is_in_g2_by_order(const G2Affine& p) noexcept {
-  return G2::mul(p, kR).is_identity();
-}
+bool is_in_g2_by_order(const G2Affine& p) noexcept { return G2::mul(p, kR).is_identity(); }
 
 }  // namespace orvane_bn254::arith

@@ -103,7 +103,8 @@ std::vector<std::pair<std::string, BlsSignature>> signature_pool(std::mt19937_64
   both[0] = 0xc0;
   std::array<std::uint8_t, 32> x_is_p{};
   for (std::size_t i = 0; i < 32; ++i) {
-    x_is_p[i] = static_cast<std::uint8_t>(orvane_bn254::arith::limbs::kP[3 - i / 8] >> (8 * (7 - i % 8)));
+    x_is_p[i] =
+        static_cast<std::uint8_t>(orvane_bn254::arith::limbs::kP[3 - i / 8] >> (8 * (7 - i % 8)));
   }
   std::array<std::uint8_t, 32> larger_zero{};
   larger_zero[0] = 0x80;  // x = 0 has no root

@@ -21,12 +21,15 @@ void expect_bls_error(const boost::json::object& error, BlsError got, const std:
   EXPECT_EQ(display(got), error.at("display").as_string()) << id;
 }
 
-std::string id_of(const boost::json::object& c) { return str(c, "id") + " (" + str(c, "note") + ")"; }
+std::string id_of(const boost::json::object& c) {
+  return str(c, "id") + " (" + str(c, "note") + ")";
+}
 
 TEST(AggregateVectors, Keys) {
   for (const auto& c : load_cases("aggregate.json", "BlsPubkeyExt::aggregate")) {
     std::vector<BlsPubkey> keys;
-    for (const auto& k : c.at("keys").as_array()) keys.emplace_back(array_from_hex<64>(k.as_string()));
+    for (const auto& k : c.at("keys").as_array())
+      keys.emplace_back(array_from_hex<64>(k.as_string()));
     std::vector<const BlsPubkey*> refs;
     for (const auto& k : keys) refs.push_back(&k);
 
@@ -46,7 +49,8 @@ TEST(AggregateVectors, Keys) {
 TEST(AggregateVectors, Signatures) {
   for (const auto& c : load_cases("aggregate.json", "BlsSignatureExt::aggregate")) {
     std::vector<BlsSignature> sigs;
-    for (const auto& s : c.at("signatures").as_array()) sigs.emplace_back(array_from_hex<32>(s.as_string()));
+    for (const auto& s : c.at("signatures").as_array())
+      sigs.emplace_back(array_from_hex<32>(s.as_string()));
     std::vector<const BlsSignature*> refs;
     for (const auto& s : sigs) refs.push_back(&s);
 

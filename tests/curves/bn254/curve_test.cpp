@@ -104,8 +104,8 @@ TEST(G2, FastMembershipTestAgreesWithOrderTest) {
     ASSERT_FALSE(torsion.is_identity());
     ASSERT_TRUE(G2::mul(torsion.to_affine(), std::array<std::uint64_t, 1>{10069}).is_identity());
     cases.push_back({"order-10069 point", torsion.to_affine(), false});
-    cases.push_back({"G2 point plus order-10069 point",
-                     torsion.add(random_g2_point(rng)).to_affine(), false});
+    cases.push_back(
+        {"G2 point plus order-10069 point", torsion.add(random_g2_point(rng)).to_affine(), false});
   }
   for (const auto& c : cases) {
     ASSERT_TRUE(c.p.is_on_curve()) << c.what;

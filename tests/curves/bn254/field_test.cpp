@@ -27,7 +27,8 @@ const Limbs kPMinus1 = {limbs::kP[0] - 1, limbs::kP[1], limbs::kP[2], limbs::kP[
 
 TEST(Fq, ProductsMatchPlainReductionOnEdgeAndRandomValues) {
   std::mt19937_64 rng(1);
-  std::vector<Limbs> values = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, kPMinus1,
+  std::vector<Limbs> values = {{0, 0, 0, 0},      {1, 0, 0, 0},
+                               {2, 0, 0, 0},      kPMinus1,
                                Fq::kPMinus1Over2, {~0ull, ~0ull, ~0ull, 0x3000000000000000}};
   for (int i = 0; i < 40; ++i) values.push_back(random_limbs_below_p(rng));
   for (const auto& a : values) {
@@ -44,10 +45,14 @@ TEST(Fq, ProductsMatchPlainReductionOnEdgeAndRandomValues) {
 TEST(Fq, RunTimeRoutinesAgreeWithPortableOnes) {
   std::mt19937_64 rng(13);
   const Limbs zero{};
-  const std::pair<Limbs, Limbs> edges[] = {
-      {kPMinus1, kPMinus1}, {zero, kPMinus1}, {kPMinus1, zero}, {zero, zero}, {kPMinus1, {1, 0, 0, 0}}};
+  const std::pair<Limbs, Limbs> edges[] = {{kPMinus1, kPMinus1},
+                                           {zero, kPMinus1},
+                                           {kPMinus1, zero},
+                                           {zero, zero},
+                                           {kPMinus1, {1, 0, 0, 0}}};
   for (int i = 0; i < 2000; ++i) {
-    const auto [a, b] = i < 5 ? edges[i] : std::pair{random_limbs_below_p(rng), random_limbs_below_p(rng)};
+    const auto [a, b] =
+        i < 5 ? edges[i] : std::pair{random_limbs_below_p(rng), random_limbs_below_p(rng)};
     ASSERT_EQ(limbs::mont_mul(a, b), limbs::mont_mul_portable(a, b));
     ASSERT_EQ(limbs::add_mod(a, b), limbs::add_mod_portable(a, b));
     ASSERT_EQ(limbs::sub_mod(a, b), limbs::sub_mod_portable(a, b));
@@ -59,13 +64,15 @@ TEST(Fq, SumsAndDifferencesWrapAroundP) {
   EXPECT_EQ(max + Fq::one(), Fq::zero());
   EXPECT_EQ(Fq::zero() - Fq::one(), max);
   EXPECT_EQ(-Fq::zero(), Fq::zero());
-  EXPECT_EQ((max + max).to_canonical(), (Limbs{limbs::kP[0] - 2, limbs::kP[1], limbs::kP[2], limbs::kP[3]}));
+  EXPECT_EQ((max + max).to_canonical(),
+            (Limbs{limbs::kP[0] - 2, limbs::kP[1], limbs::kP[2], limbs::kP[3]}));
 }
 
 TEST(Fq, BytesRejectValuesFromPUpAndRoundTripBelow) {
   std::array<std::uint8_t, 32> be{};
   const auto write = [&](const Limbs& v) {
-    for (std::size_t i = 0; i < 32; ++i) be[i] = static_cast<std::uint8_t>(v[3 - i / 8] >> (8 * (7 - i % 8)));
+    for (std::size_t i = 0; i < 32; ++i)
+      be[i] = static_cast<std::uint8_t>(v[3 - i / 8] >> (8 * (7 - i % 8)));
   };
   write(limbs::kP);
   EXPECT_FALSE(Fq::from_be_bytes(be).has_value());
@@ -127,11 +134,12 @@ TEST(Fq2, ProductsMatchTheSchoolbookFormula) {
 TEST(Fq2, RootsSquareBackOnEveryBranch) {
   std::mt19937_64 rng(4);
   const Fq non_residue_fq = Fq::from_u64(3);
-  std::vector<Fq2> squares = {Fq2::zero(),
-                              Fq2::one(),
-                              {non_residue_fq, Fq::zero()},  // real non-residue of Fq: root is imaginary
-                              {Fq::from_u64(4), Fq::zero()},
-                              {Fq::zero(), Fq::from_u64(2)}};  // 2u = (1 + u)^2
+  std::vector<Fq2> squares = {
+      Fq2::zero(),
+      Fq2::one(),
+      {non_residue_fq, Fq::zero()},  // real non-residue of Fq: root is imaginary
+      {Fq::from_u64(4), Fq::zero()},
+      {Fq::zero(), Fq::from_u64(2)}};  // 2u = (1 + u)^2
   for (int i = 0; i < 200; ++i) squares.push_back(random_fq2(rng).square());
   for (const auto& a : squares) {
     const auto r = a.sqrt();
@@ -154,11 +162,10 @@ TEST(Fq2, LargerRootComparesImaginaryPartFirst) {
     bool larger;
   };
   const Case cases[] = {
-      {{big, small}, false},       // c1 decides even though c0 is large
-      {{small, big}, true},        // c1 decides
-      {{big, Fq::zero()}, true},   // c1 = 0: c0 decides
-      {{small, Fq::zero()}, false},
-      {Fq2::zero(), false},        // y == -y counts as smaller
+      {{big, small}, false},                               // c1 decides even though c0 is large
+      {{small, big}, true},                                // c1 decides
+      {{big, Fq::zero()}, true},                           // c1 = 0: c0 decides
+      {{small, Fq::zero()}, false}, {Fq2::zero(), false},  // y == -y counts as smaller
   };
   for (const auto& c : cases) EXPECT_EQ(c.y.is_larger_than_negation(), c.larger);
 }

@@ -1,6 +1,7 @@
 // Test support: the BN254 known-answer vectors and hex helpers.
 #pragma once
 
+#include <boost/json.hpp>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -8,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <boost/json.hpp>
 
 namespace bn254_test {
 

@@ -1,11 +1,11 @@
 #include "platform/base58/base58.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -73,17 +73,23 @@ TEST(Base58, RejectsTheFirstCharacterOutsideTheAlphabet) {
     const char* message;
   };
   const Case cases[] = {
-      {"0", {DecodeError::Kind::InvalidCharacter, '0', 0},
+      {"0",
+       {DecodeError::Kind::InvalidCharacter, '0', 0},
        "provided string contained invalid character '0' at byte 0"},
-      {"abcO", {DecodeError::Kind::InvalidCharacter, 'O', 3},
+      {"abcO",
+       {DecodeError::Kind::InvalidCharacter, 'O', 3},
        "provided string contained invalid character 'O' at byte 3"},
-      {"11Il", {DecodeError::Kind::InvalidCharacter, 'I', 2},
+      {"11Il",
+       {DecodeError::Kind::InvalidCharacter, 'I', 2},
        "provided string contained invalid character 'I' at byte 2"},
-      {"2g l", {DecodeError::Kind::InvalidCharacter, ' ', 2},
+      {"2g l",
+       {DecodeError::Kind::InvalidCharacter, ' ', 2},
        "provided string contained invalid character ' ' at byte 2"},
-      {"2g+", {DecodeError::Kind::InvalidCharacter, '+', 2},
+      {"2g+",
+       {DecodeError::Kind::InvalidCharacter, '+', 2},
        "provided string contained invalid character '+' at byte 2"},
-      {"2g\xc3\xa9", {DecodeError::Kind::NonAsciiCharacter, '\xc3', 2},
+      {"2g\xc3\xa9",
+       {DecodeError::Kind::NonAsciiCharacter, '\xc3', 2},
        "provided string contained non-ascii character starting at byte 2"},
   };
   for (const auto& c : cases) {
