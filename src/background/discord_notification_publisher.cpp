@@ -22,12 +22,16 @@ namespace tolvik::background::discord_notification_publisher {
 
 namespace asio = boost::asio;
 
+namespace {
+
 std::string webhook_message(std::string_view content) {
   boost::json::object message;
   message["username"] = kUsername;
   message["content"] = content;
   return boost::json::serialize(message);
 }
+
+}  // namespace
 
 asio::awaitable<std::expected<http::Response, http::Error>> send_discord_message(
     http::Client client, std::string url, std::string text) {
