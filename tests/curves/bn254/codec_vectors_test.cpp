@@ -30,6 +30,7 @@ void expect_codec(const boost::json::object& c, const Result& got) {
 struct CodecFile {
   const char* file;
   const char* op;
+  friend void PrintTo(const CodecFile& f, std::ostream* os) { *os << f.file << ": " << f.op; }
 };
 
 class CodecVectors : public testing::TestWithParam<CodecFile> {};

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <boost/json.hpp>
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
