@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 #include "curves/bn254/src/mont_mul_x86.hpp"
 
@@ -122,15 +123,14 @@ inline constexpr Limbs kR2 = pow2_mod_p(512);
 // routine of mont_mul_x86.hpp.
 [[nodiscard]] constexpr Limbs mont_mul(const Limbs& a, const Limbs& b) noexcept {
 #if defined(__x86_64__)
-  if
-    !consteval {
-      if (x86::kHasMulxAdx) {
-        Limbs r;
-        x86::mont_mul(a.data(), b.data(), r.data());
-        if (geq(r, kP)) sub(r, r, kP);
-        return r;
-      }
+  if (!std::is_constant_evaluated()) {
+    if (x86::kHasMulxAdx) {
+      Limbs r;
+      x86::mont_mul(a.data(), b.data(), r.data());
+      if (geq(r, kP)) sub(r, r, kP);
+      return r;
     }
+  }
 #endif
   return mont_mul_portable(a, b);
 }
@@ -152,23 +152,21 @@ inline constexpr Limbs kR2 = pow2_mod_p(512);
 // whose mispredictions on random data cost more than the arithmetic.
 [[nodiscard]] constexpr Limbs add_mod(const Limbs& a, const Limbs& b) noexcept {
 #if defined(__x86_64__)
-  if
-    !consteval {
-      Limbs r;
-      x86::mod_add(a.data(), b.data(), r.data());
-      return r;
-    }
+  if (!std::is_constant_evaluated()) {
+    Limbs r;
+    x86::mod_add(a.data(), b.data(), r.data());
+    return r;
+  }
 #endif
   return add_mod_portable(a, b);
 }
 [[nodiscard]] constexpr Limbs sub_mod(const Limbs& a, const Limbs& b) noexcept {
 #if defined(__x86_64__)
-  if
-    !consteval {
-      Limbs r;
-      x86::mod_sub(a.data(), b.data(), r.data());
-      return r;
-    }
+  if (!std::is_constant_evaluated()) {
+    Limbs r;
+    x86::mod_sub(a.data(), b.data(), r.data());
+    return r;
+  }
 #endif
   return sub_mod_portable(a, b);
 }
