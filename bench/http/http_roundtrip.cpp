@@ -38,7 +38,8 @@ asio::awaitable<int> chain(const tolvik::http::Client& client, const std::string
   int failed = 0;
   for (int i = 0; i < count; ++i) {
     auto answer = co_await client.post(url, std::string(tolvik::bench::kRequestBody));
-    if (!answer || answer->status != 200 || answer->body.size() != tolvik::bench::kAnswerBody.size()) {
+    if (!answer || answer->status != 200 ||
+        answer->body.size() != tolvik::bench::kAnswerBody.size()) {
       ++failed;
     }
     benchmark::DoNotOptimize(answer);
@@ -65,7 +66,8 @@ void BM_post_roundtrip(benchmark::State& state) {
   const tolvik::http::Client client(options);
   int failed = 0;
   const auto run_batch = [&](int count) {
-    asio::co_spawn(context, chain(client, url, count), [&](std::exception_ptr, int f) { failed += f; });
+    asio::co_spawn(context, chain(client, url, count),
+                   [&](std::exception_ptr, int f) { failed += f; });
     context.restart();
     context.run();
   };
@@ -80,7 +82,8 @@ void BM_post_roundtrip(benchmark::State& state) {
   }
   const double cpu = thread_cpu_seconds() - cpu_before;
   if (failed != 0) state.SkipWithError("requests failed");
-  state.counters["req_per_s"] = benchmark::Counter(static_cast<double>(requests), benchmark::Counter::kIsRate);
+  state.counters["req_per_s"] =
+      benchmark::Counter(static_cast<double>(requests), benchmark::Counter::kIsRate);
   state.counters["cpu_us_per_req"] = benchmark::Counter(cpu * 1e6 / static_cast<double>(requests));
   state.SetItemsProcessed(requests);
 }

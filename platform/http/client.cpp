@@ -123,7 +123,8 @@ asio::awaitable<std::expected<ConnectionPtr, Failure>> connect(const detail::Tar
     boost::system::error_code ec;
     const auto address = asio::ip::make_address(target.host, ec);
     if (ec) co_return std::unexpected(failure(Step::Connect, "invalid address", ec));
-    const auto [cec] = co_await socket.async_connect(tcp::endpoint(address, target.port), use_tuple);
+    const auto [cec] =
+        co_await socket.async_connect(tcp::endpoint(address, target.port), use_tuple);
     if (cec) co_return std::unexpected(failure(Step::Connect, "tcp connect error", cec));
   } else {
     tcp::resolver resolver(executor);
@@ -139,7 +140,8 @@ asio::awaitable<std::expected<ConnectionPtr, Failure>> connect(const detail::Tar
 
   asio::ssl::context* context = shared.tls_context();
   if (context == nullptr) {
-    co_return std::unexpected(Failure{Step::Connect, "TLS error: the TLS context cannot be set up"});
+    co_return std::unexpected(
+        Failure{Step::Connect, "TLS error: the TLS context cannot be set up"});
   }
   auto& tls = connection->tls.emplace(std::move(socket), *context);
   connection->plain.reset();
@@ -154,9 +156,9 @@ asio::awaitable<std::expected<ConnectionPtr, Failure>> connect(const detail::Tar
   if (hec) {
     const long verified = SSL_get_verify_result(ssl);
     if (verified != X509_V_OK) {
-      co_return std::unexpected(Failure{
-          Step::Connect, fmt::format("TLS handshake error: certificate verify failed: {}",
-                                     X509_verify_cert_error_string(verified))});
+      co_return std::unexpected(
+          Failure{Step::Connect, fmt::format("TLS handshake error: certificate verify failed: {}",
+                                             X509_verify_cert_error_string(verified))});
     }
     co_return std::unexpected(failure(Step::Connect, "TLS handshake error", hec));
   }
@@ -178,8 +180,8 @@ asio::awaitable<std::expected<void, Failure>> write_request(Stream& stream, cons
 }
 
 template <class Stream>
-asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream, Connection& connection,
-                                                               Step& step) {
+asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream,
+                                                               Connection& connection, Step& step) {
   std::optional<bhttp::response_parser<bhttp::string_body>> parser;
   step = Step::Header;
   // Interim 1xx answers (other than 101) precede the real one.
@@ -187,7 +189,8 @@ asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream, C
     parser.emplace();
     parser->body_limit(boost::none);
     parser->header_limit(1u << 20);
-    const auto [ec, n] = co_await bhttp::async_read_header(stream, connection.buffer, *parser, use_tuple);
+    const auto [ec, n] =
+        co_await bhttp::async_read_header(stream, connection.buffer, *parser, use_tuple);
     if (ec) co_return std::unexpected(failure(Step::Header, "invalid HTTP answer", ec));
     const unsigned status = parser->get().result_int();
     if (status < 100 || status > 199 || status == 101) break;
@@ -199,7 +202,8 @@ asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream, C
     ec = {};
     parser->put_eof(ec);
   }
-  if (ec) co_return std::unexpected(failure(Step::Body, "error reading a body from connection", ec));
+  if (ec)
+    co_return std::unexpected(failure(Step::Body, "error reading a body from connection", ec));
 
   Exchanged out;
   out.reusable = parser->keep_alive() && !parser->need_eof() && connection.buffer.size() == 0;
@@ -207,7 +211,8 @@ asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream, C
   out.response.status = message.result_int();
   out.response.reason = std::string(message.reason());
   for (const auto& field : message) {
-    out.response.headers.push_back(Header{std::string(field.name_string()), std::string(field.value())});
+    out.response.headers.push_back(
+        Header{std::string(field.name_string()), std::string(field.value())});
   }
   out.response.body = std::move(message.body());
   co_return out;
@@ -310,8 +315,8 @@ Client::Client(Options options)
 
 asio::awaitable<std::expected<Response, Error>> Client::post(std::string_view url, std::string body,
                                                              std::vector<Header> headers) const {
-  return exchange(std::shared_ptr<detail::Shared>(pool_, &pool_->shared), options_, std::string(url),
-                  std::move(body), std::move(headers));
+  return exchange(std::shared_ptr<detail::Shared>(pool_, &pool_->shared), options_,
+                  std::string(url), std::move(body), std::move(headers));
 }
 
 }  // namespace tolvik::http

@@ -80,9 +80,8 @@ void IdlePool::put(const PoolKey& key, ConnectionPtr connection) {
     const std::lock_guard lock(mutex_);
     auto& list = idle_[key];
     const auto now = Clock::now();
-    const auto fresh = std::find_if(list.begin(), list.end(), [&](const Idle& e) {
-      return now - e.since <= idle_timeout_;
-    });
+    const auto fresh = std::find_if(list.begin(), list.end(),
+                                    [&](const Idle& e) { return now - e.since <= idle_timeout_; });
     std::move(list.begin(), fresh, std::back_inserter(closed));
     list.erase(list.begin(), fresh);
     list.push_back(Idle{std::move(connection), now});

@@ -56,7 +56,8 @@ std::expected<std::string, std::string> request_head(const Target& target,
   for (const auto list : {defaults, headers}) {
     for (const Header& h : list) {
       if (!is_token(h.name)) return std::unexpected(std::string("invalid HTTP header name"));
-      if (!is_field_value(h.value)) return std::unexpected(std::string("invalid HTTP header value"));
+      if (!is_field_value(h.value))
+        return std::unexpected(std::string("invalid HTTP header value"));
     }
   }
   std::string head;

@@ -17,8 +17,9 @@ namespace tolvik::http::detail {
 // headers (content-length, transfer-encoding) are always the client's own.
 // Returns a fixed text naming the fault when a header name is not a token or a
 // value holds a line break or other control character; never quotes the value.
-[[nodiscard]] std::expected<std::string, std::string> request_head(
-    const Target& target, std::span<const Header> defaults, std::span<const Header> headers,
-    std::size_t body_size);
+[[nodiscard]] std::expected<std::string, std::string> request_head(const Target& target,
+                                                                   std::span<const Header> defaults,
+                                                                   std::span<const Header> headers,
+                                                                   std::size_t body_size);
 
 }  // namespace tolvik::http::detail

@@ -19,9 +19,9 @@ std::string lower(std::string_view s) {
 }
 
 struct Parts {
-  std::string scheme;       // lower case
-  std::string host;         // to connect to
-  std::string shown_host;   // as written in texts: brackets around IPv6
+  std::string scheme;      // lower case
+  std::string host;        // to connect to
+  std::string shown_host;  // as written in texts: brackets around IPv6
   bool host_is_ip = false;
   std::optional<std::uint16_t> port;  // explicit port, or the scheme's default
   bool port_invalid = false;
@@ -31,7 +31,8 @@ struct Parts {
 // Everything except the path and query; the latter are read by the caller.
 std::expected<std::pair<boost::urls::url_view, Parts>, std::string> split(std::string_view text) {
   auto parsed = boost::urls::parse_uri(text);
-  if (!parsed) return std::unexpected(std::string("relative URL without a base or invalid URL syntax"));
+  if (!parsed)
+    return std::unexpected(std::string("relative URL without a base or invalid URL syntax"));
   const boost::urls::url_view u = *parsed;
   Parts p;
   p.scheme = lower(u.scheme());

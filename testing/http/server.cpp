@@ -163,7 +163,8 @@ struct Server::State {
 };
 
 struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
-  Impl(asio::any_io_executor executor, std::shared_ptr<State> s, std::optional<TlsIdentity> identity)
+  Impl(asio::any_io_executor executor, std::shared_ptr<State> s,
+       std::optional<TlsIdentity> identity)
       : strand(asio::make_strand(executor)), acceptor(strand), state(std::move(s)) {
     acceptor.open(tcp::v4());
     acceptor.set_option(tcp::acceptor::reuse_address(true));
@@ -183,9 +184,7 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     asio::steady_timer* timer;
   };
 
-  void start() {
-    asio::co_spawn(strand, accept_loop(shared_from_this()), asio::detached);
-  }
+  void start() { asio::co_spawn(strand, accept_loop(shared_from_this()), asio::detached); }
 
   // Runs on the strand.
   void stop() {
@@ -209,17 +208,18 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
       }
       socket.set_option(tcp::no_delay(true), ec);
       if (self->tls) {
-        asio::co_spawn(self->strand,
-                       serve_tls(self, asio::ssl::stream<tcp::socket>(std::move(socket), *self->tls), index),
-                       asio::detached);
+        asio::co_spawn(
+            self->strand,
+            serve_tls(self, asio::ssl::stream<tcp::socket>(std::move(socket), *self->tls), index),
+            asio::detached);
       } else {
         asio::co_spawn(self->strand, serve(self, std::move(socket), index), asio::detached);
       }
     }
   }
 
-  static asio::awaitable<void> serve_tls(std::shared_ptr<Impl> self, asio::ssl::stream<tcp::socket> stream,
-                                         std::size_t index) {
+  static asio::awaitable<void> serve_tls(std::shared_ptr<Impl> self,
+                                         asio::ssl::stream<tcp::socket> stream, std::size_t index) {
     asio::steady_timer timer(self->strand);
     const auto entry = self->live.insert(self->live.end(), Live{&stream.next_layer(), &timer});
     const auto [ec] = co_await stream.async_handshake(asio::ssl::stream_base::server, use_tuple);
@@ -228,7 +228,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     self->state->count_closed();
   }
 
-  static asio::awaitable<void> serve(std::shared_ptr<Impl> self, tcp::socket socket, std::size_t index) {
+  static asio::awaitable<void> serve(std::shared_ptr<Impl> self, tcp::socket socket,
+                                     std::size_t index) {
     asio::steady_timer timer(self->strand);
     const auto entry = self->live.insert(self->live.end(), Live{&socket, &timer});
     co_await self->converse(socket, socket, timer, index);
@@ -241,7 +242,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
                                      std::chrono::milliseconds delay) {
     timer.expires_after(delay);
     for (;;) {
-      auto first = co_await (timer.async_wait(use_tuple) || socket.async_wait(tcp::socket::wait_read, use_tuple));
+      auto first = co_await (timer.async_wait(use_tuple) ||
+                             socket.async_wait(tcp::socket::wait_read, use_tuple));
       if (first.index() == 0) co_return !std::get<0>(std::get<0>(first));
       if (std::get<0>(std::get<1>(first))) co_return false;
       char byte;
@@ -283,7 +285,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
           co_return;
         case Reply::Action::Raw:
         case Reply::Action::RawThenHold: {
-          const auto [wec, w] = co_await asio::async_write(stream, asio::buffer(reply.raw), use_tuple);
+          const auto [wec, w] =
+              co_await asio::async_write(stream, asio::buffer(reply.raw), use_tuple);
           if (wec || reply.action == Reply::Action::Raw) co_return;
           char sink[512];
           for (;;) {

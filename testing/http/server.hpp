@@ -32,7 +32,7 @@ struct Request {
   std::string target;           // as on the request line: path and query
   std::vector<Header> headers;  // in the order received
   std::string body;
-  std::size_t connection = 0;   // 1 for the first connection accepted, 2 for the next, ...
+  std::size_t connection = 0;  // 1 for the first connection accepted, 2 for the next, ...
 
   // First value of `name`, compared case-insensitively.
   [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const noexcept;
@@ -40,11 +40,11 @@ struct Request {
 
 struct Reply {
   enum class Action : std::uint8_t {
-    Answer,              // answer, then serve the next request on the connection (unless it asked to close)
-    AnswerThenClose,     // answer without announcing it, then close: a dropped kept-alive connection
+    Answer,  // answer, then serve the next request on the connection (unless it asked to close)
+    AnswerThenClose,  // answer without announcing it, then close: a dropped kept-alive connection
     CloseWithoutAnswer,  // close as soon as the request is read
     Raw,                 // write `raw` as the whole answer, then close
-    RawThenHold,         // write `raw`, then keep the connection open and silent until the peer leaves
+    RawThenHold,  // write `raw`, then keep the connection open and silent until the peer leaves
   };
 
   Action action = Action::Answer;
@@ -74,7 +74,8 @@ class Server {
   explicit Server(std::optional<TlsIdentity> tls = std::nullopt);
   // Runs on `executor` (through a strand of it). The destructor closes the
   // listener and every connection without waiting for the executor.
-  explicit Server(boost::asio::any_io_executor executor, std::optional<TlsIdentity> tls = std::nullopt);
+  explicit Server(boost::asio::any_io_executor executor,
+                  std::optional<TlsIdentity> tls = std::nullopt);
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;

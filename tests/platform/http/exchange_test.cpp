@@ -13,8 +13,8 @@ namespace {
 
 using test_http::Reply;
 using test_http::Server;
-using testing_support::post;
 using ::testing::ElementsAreArray;
+using testing_support::post;
 using namespace std::chrono_literals;
 
 std::vector<std::pair<std::string, std::string>> pairs(const std::vector<Header>& headers) {
@@ -60,7 +60,10 @@ TEST(Request, is_a_post_with_host_defaults_then_own_headers_and_json_content_typ
     Options options;
     options.default_headers = c.defaults;
     const Client client(options);
-    const auto answer = post(context, client, server.url("/rpc/v1?x=1&y=%20"), R"({"id":1})" " ", c.headers);
+    const auto answer = post(context, client, server.url("/rpc/v1?x=1&y=%20"),
+                             R"({"id":1})"
+                             " ",
+                             c.headers);
     ASSERT_TRUE(answer) << answer.error().display();
     const auto recorded = server.requests();
     ASSERT_EQ(recorded.size(), 1u);
@@ -83,20 +86,32 @@ TEST(Answer, is_read_whole_whatever_its_framing_and_status) {
     std::string body;
   } cases[] = {
       {"content length", Reply::json(R"({"result":1})"), 200, "OK", R"({"result":1})"},
-      {"chunked", [] { auto r = Reply::json(R"({"result":"chunked"})"); r.chunk_size = 3; return r; }(),
+      {"chunked",
+       [] {
+         auto r = Reply::json(R"({"result":"chunked"})");
+         r.chunk_size = 3;
+         return r;
+       }(),
        200, "OK", R"({"result":"chunked"})"},
-      {"no body", [] { Reply r; r.status = 204; return r; }(), 204, "No Content", ""},
+      {"no body",
+       [] {
+         Reply r;
+         r.status = 204;
+         return r;
+       }(),
+       204, "No Content", ""},
       {"body until the connection closes",
-       Reply::raw_bytes("HTTP/1.1 200 OK\r\ncontent-type: text/plain\r\n\r\nuntil the end"), 200, "OK",
-       "until the end"},
+       Reply::raw_bytes("HTTP/1.1 200 OK\r\ncontent-type: text/plain\r\n\r\nuntil the end"), 200,
+       "OK", "until the end"},
       {"interim answer skipped",
-       Reply::raw_bytes("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nok"),
+       Reply::raw_bytes(
+           "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nok"),
        200, "OK", "ok"},
-      {"reason phrase as sent", Reply::raw_bytes("HTTP/1.1 404 Nope\r\ncontent-length: 1\r\n\r\n?"), 404,
-       "Nope", "?"},
+      {"reason phrase as sent", Reply::raw_bytes("HTTP/1.1 404 Nope\r\ncontent-length: 1\r\n\r\n?"),
+       404, "Nope", "?"},
       {"no size limit", Reply::json(big), 200, "OK", big},
-      {"server error is an answer", Reply::json(R"({"error":{}})", 500), 500, "Internal Server Error",
-       R"({"error":{}})"},
+      {"server error is an answer", Reply::json(R"({"error":{}})", 500), 500,
+       "Internal Server Error", R"({"error":{}})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,11 +137,12 @@ TEST(Answer, headers_come_in_order_and_are_found_case_insensitively) {
   boost::asio::io_context context;
   const auto answer = post(context, Client{}, server.url());
   ASSERT_TRUE(answer) << answer.error().display();
-  EXPECT_THAT(pairs(answer->headers), ElementsAreArray(std::vector<std::pair<std::string, std::string>>{
-                                          {"content-length", "2"},
-                                          {"content-type", "application/json"},
-                                          {"Retry-After", "3"},
-                                          {"retry-after", "9"}}));
+  EXPECT_THAT(pairs(answer->headers),
+              ElementsAreArray(std::vector<std::pair<std::string, std::string>>{
+                  {"content-length", "2"},
+                  {"content-type", "application/json"},
+                  {"Retry-After", "3"},
+                  {"retry-after", "9"}}));
   EXPECT_EQ(answer->header("RETRY-after"), "3");
 }
 
@@ -188,25 +204,31 @@ TEST(Failure, is_classified_and_worded_with_the_endpoint_and_cause) {
   } cases[] = {
       {"refused connection", std::nullopt, std::nullopt, ErrorKind::Request, false,
        "error sending request for url ({}): tcp connect error: Connection refused"},
-      {"closed without answer", Reply::close_without_answer(), std::nullopt, ErrorKind::Request, false,
-       "error sending request for url ({}): connection closed before message completed"},
+      {"closed without answer", Reply::close_without_answer(), std::nullopt, ErrorKind::Request,
+       false, "error sending request for url ({}): connection closed before message completed"},
       {"answer head cut short", Reply::raw_bytes("HTTP/1.1 200 OK\r\ncontent-le"), std::nullopt,
        ErrorKind::Request, false,
        "error sending request for url ({}): connection closed before message completed"},
-      {"not HTTP", Reply::raw_bytes("SSH-2.0-OpenSSH_9.2\r\n\r\n"), std::nullopt, ErrorKind::Request,
-       false, "error sending request for url ({}): invalid HTTP answer: bad version"},
+      {"not HTTP", Reply::raw_bytes("SSH-2.0-OpenSSH_9.2\r\n\r\n"), std::nullopt,
+       ErrorKind::Request, false,
+       "error sending request for url ({}): invalid HTTP answer: bad version"},
       {"body cut short", Reply::raw_bytes("HTTP/1.1 200 OK\r\ncontent-length: 10\r\n\r\nabc"),
        std::nullopt, ErrorKind::Body, false,
        "request or response body error for url ({}): connection closed before message completed"},
       {"chunked body cut short",
-       Reply::raw_bytes("HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n5\r\nab"), std::nullopt,
-       ErrorKind::Body, false,
+       Reply::raw_bytes("HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n5\r\nab"),
+       std::nullopt, ErrorKind::Body, false,
        "request or response body error for url ({}): connection closed before message completed"},
-      {"time-out before the answer", [] { auto r = Reply::json("{}"); r.delay = 5s; return r; }(), 200ms,
-       ErrorKind::Request, true, "error sending request for url ({}): operation timed out"},
+      {"time-out before the answer",
+       [] {
+         auto r = Reply::json("{}");
+         r.delay = 5s;
+         return r;
+       }(),
+       200ms, ErrorKind::Request, true, "error sending request for url ({}): operation timed out"},
       {"time-out inside the body",
-       Reply::raw_bytes("HTTP/1.1 200 OK\r\ncontent-length: 10\r\n\r\nabc", true), 200ms, ErrorKind::Body,
-       true, "request or response body error for url ({}): operation timed out"},
+       Reply::raw_bytes("HTTP/1.1 200 OK\r\ncontent-length: 10\r\n\r\nabc", true), 200ms,
+       ErrorKind::Body, true, "request or response body error for url ({}): operation timed out"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,20 +284,33 @@ TEST(Failure, unusable_request_is_a_builder_error_and_connects_nowhere) {
     std::vector<Header> headers;
     std::string display;
   } cases[] = {
-      {"no URL at all", "not a url", {},
+      {"no URL at all",
+       "not a url",
+       {},
        "builder error: relative URL without a base or invalid URL syntax"},
       {"empty text", "", {}, "builder error: relative URL without a base or invalid URL syntax"},
-      {"relative", "/api/webhooks/1/secret", {},
+      {"relative",
+       "/api/webhooks/1/secret",
+       {},
        "builder error: relative URL without a base or invalid URL syntax"},
-      {"other scheme", fmt::format("ftp://127.0.0.1:{}/secret", port), {},
+      {"other scheme",
+       fmt::format("ftp://127.0.0.1:{}/secret", port),
+       {},
        fmt::format("builder error for url (ftp://127.0.0.1:{}): URL scheme is not allowed", port)},
       {"no host", "http:///secret", {}, "builder error: empty host"},
       {"no authority", "http:secret", {}, "builder error: URL has no host"},
-      {"port out of range", "http://127.0.0.1:70000/secret", {}, "builder error: invalid port number"},
+      {"port out of range",
+       "http://127.0.0.1:70000/secret",
+       {},
+       "builder error: invalid port number"},
       {"port zero", "http://127.0.0.1:0/secret", {}, "builder error: invalid port number"},
-      {"header value with a line break", server.url("/secret"), {{"x-a", "1\r\nx-injected: secret"}},
+      {"header value with a line break",
+       server.url("/secret"),
+       {{"x-a", "1\r\nx-injected: secret"}},
        fmt::format("builder error for url (http://127.0.0.1:{}): invalid HTTP header value", port)},
-      {"header name with a blank", server.url("/secret"), {{"x a", "1"}},
+      {"header name with a blank",
+       server.url("/secret"),
+       {{"x a", "1"}},
        fmt::format("builder error for url (http://127.0.0.1:{}): invalid HTTP header name", port)},
   };
   for (const auto& c : cases) {
@@ -300,18 +335,20 @@ TEST(Failure, texts_never_show_credentials_path_or_query) {
   const Client client(options);
   std::vector<Error> errors;
 
-  const auto url = fmt::format("http://user:secret-pass@127.0.0.1:{}{}", server.port(), secret_path);
+  const auto url =
+      fmt::format("http://user:secret-pass@127.0.0.1:{}{}", server.port(), secret_path);
   auto not_found = post(context, client, url);
   ASSERT_TRUE(not_found);
   errors.push_back(*Client::error_for_status(url, *not_found));
   auto closed = post(context, client, url);
   ASSERT_FALSE(closed);
   errors.push_back(closed.error());
-  auto unreachable =
-      post(context, client, fmt::format("http://user:secret-pass@127.0.0.1:{}{}", refused, secret_path));
+  auto unreachable = post(
+      context, client, fmt::format("http://user:secret-pass@127.0.0.1:{}{}", refused, secret_path));
   ASSERT_FALSE(unreachable);
   errors.push_back(unreachable.error());
-  auto bad_scheme = post(context, client, fmt::format("ftp://user:secret-pass@127.0.0.1:1{}", secret_path));
+  auto bad_scheme =
+      post(context, client, fmt::format("ftp://user:secret-pass@127.0.0.1:1{}", secret_path));
   ASSERT_FALSE(bad_scheme);
   errors.push_back(bad_scheme.error());
   auto unparsable = post(context, client, "http://user:secret-pass@host/secret path");

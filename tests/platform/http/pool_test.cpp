@@ -45,9 +45,15 @@ TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
       {"idle within the time-out", Reply::json("{}"), 2s, 50ms, 1},
       {"idle past the time-out", Reply::json("{}"), 50ms, 200ms, 2},
       {"server said close", with_header("connection", "close"), 90s, 0ms, 2},
-      {"body ran to the end of the stream", Reply::raw_bytes("HTTP/1.1 200 OK\r\n\r\n{}"), 90s, 0ms, 2},
+      {"body ran to the end of the stream", Reply::raw_bytes("HTTP/1.1 200 OK\r\n\r\n{}"), 90s, 0ms,
+       2},
       // Dropped after answering: noticed before the next request goes out.
-      {"server dropped it", [] { auto r = Reply::json("{}"); r.action = Reply::Action::AnswerThenClose; return r; }(),
+      {"server dropped it",
+       [] {
+         auto r = Reply::json("{}");
+         r.action = Reply::Action::AnswerThenClose;
+         return r;
+       }(),
        90s, 100ms, 2},
   };
   for (const auto& c : cases) {
@@ -186,7 +192,8 @@ TEST(Abandon, a_cancelled_request_releases_its_connection) {
   const auto race = [&]() -> asio::awaitable<bool> {
     using namespace asio::experimental::awaitable_operators;
     asio::steady_timer timer(co_await asio::this_coro::executor, 100ms);
-    auto first = co_await (client.post(server.url(), "{}") || timer.async_wait(asio::use_awaitable));
+    auto first =
+        co_await (client.post(server.url(), "{}") || timer.async_wait(asio::use_awaitable));
     co_return first.index() == 1;
   };
   EXPECT_TRUE(run(context, race()));

@@ -22,7 +22,8 @@ TEST(ErrorTexts, display_and_debug_name_kind_endpoint_and_cause) {
        Error(ErrorKind::Builder, "ftp://host:21", "URL scheme is not allowed"),
        "builder error for url (ftp://host:21): URL scheme is not allowed",
        R"(reqwest::Error { kind: Builder, url: "ftp://host:21", source: "URL scheme is not allowed" })"},
-      {"request", Error(ErrorKind::Request, "http://127.0.0.1:9", "tcp connect error: Connection refused"),
+      {"request",
+       Error(ErrorKind::Request, "http://127.0.0.1:9", "tcp connect error: Connection refused"),
        "error sending request for url (http://127.0.0.1:9): tcp connect error: Connection refused",
        R"(reqwest::Error { kind: Request, url: "http://127.0.0.1:9", source: "tcp connect error: Connection refused" })"},
       {"body", Error(ErrorKind::Body, "https://h:443", "operation timed out", 0, {}, true),
@@ -34,7 +35,8 @@ TEST(ErrorTexts, display_and_debug_name_kind_endpoint_and_cause) {
        R"(reqwest::Error { kind: Decode, url: "http://h:80", source: "expected \"value\"" })"},
       {"decode without anything", Error(ErrorKind::Decode, "", std::nullopt),
        "error decoding response body", "reqwest::Error { kind: Decode }"},
-      {"client status", Error(ErrorKind::Status, "https://discord.com:443", std::nullopt, 404, "Not Found"),
+      {"client status",
+       Error(ErrorKind::Status, "https://discord.com:443", std::nullopt, 404, "Not Found"),
        "HTTP status client error (404 Not Found) for url (https://discord.com:443)",
        R"(reqwest::Error { kind: Status(404), url: "https://discord.com:443" })"},
       // The standard phrase wins over what the server sent.
@@ -47,7 +49,8 @@ TEST(ErrorTexts, display_and_debug_name_kind_endpoint_and_cause) {
       {"redirect status", Error(ErrorKind::Status, "http://h:80", std::nullopt, 301, ""),
        "HTTP status error (301 Moved Permanently) for url (http://h:80)",
        R"(reqwest::Error { kind: Status(301), url: "http://h:80" })"},
-      {"unknown code keeps the sent phrase", Error(ErrorKind::Status, "", std::nullopt, 599, "Custom"),
+      {"unknown code keeps the sent phrase",
+       Error(ErrorKind::Status, "", std::nullopt, 599, "Custom"),
        "HTTP status server error (599 Custom)", "reqwest::Error { kind: Status(599) }"},
       {"unknown code without phrase", Error(ErrorKind::Status, "", std::nullopt, 499, ""),
        "HTTP status client error (499)", "reqwest::Error { kind: Status(499) }"},
@@ -137,8 +140,9 @@ TEST(ResponseTexts, debug_names_endpoint_status_and_headers_not_the_body) {
   r.reason = "Too Many Requests";
   r.headers = {{"retry-after", "3"}, {"x-note", "a \"b\""}};
   r.body = "secret body";
-  EXPECT_EQ(debug_text(r),
-            R"(Response { url: "http://127.0.0.1:8899", status: 429, headers: {"retry-after": "3", "x-note": "a \"b\""} })");
+  EXPECT_EQ(
+      debug_text(r),
+      R"(Response { url: "http://127.0.0.1:8899", status: 429, headers: {"retry-after": "3", "x-note": "a \"b\""} })");
 }
 
 }  // namespace

@@ -69,11 +69,20 @@ TEST(Tls, certificate_not_trusted_or_not_for_the_host_is_refused) {
     const char* host;
     const char* cause;
   } cases[] = {
-      {"issuer not trusted", {"127.0.0.1"}, &stranger, "127.0.0.1",
+      {"issuer not trusted",
+       {"127.0.0.1"},
+       &stranger,
+       "127.0.0.1",
        "TLS handshake error: certificate verify failed: unable to get local issuer certificate"},
-      {"certificate for another address", {"localhost"}, &ca, "127.0.0.1",
+      {"certificate for another address",
+       {"localhost"},
+       &ca,
+       "127.0.0.1",
        "TLS handshake error: certificate verify failed: IP address mismatch"},
-      {"certificate for another name", {"other.test", "127.0.0.1"}, &ca, "localhost",
+      {"certificate for another name",
+       {"other.test", "127.0.0.1"},
+       &ca,
+       "localhost",
        "TLS handshake error: certificate verify failed: hostname mismatch"},
   };
   for (const auto& c : cases) {
@@ -98,18 +107,20 @@ TEST(Tls, plain_http_to_a_tls_server_and_tls_to_a_plain_server_fail_as_requests)
   const TrustOnly trust(ca.file());
   boost::asio::io_context context;
   const Client client;
-  const auto plain_to_tls = post(context, client, fmt::format("http://127.0.0.1:{}/", tls_server.port()));
+  const auto plain_to_tls =
+      post(context, client, fmt::format("http://127.0.0.1:{}/", tls_server.port()));
   ASSERT_FALSE(plain_to_tls);
   EXPECT_EQ(plain_to_tls.error().kind(), ErrorKind::Request);
   const auto tls_to_plain =
       post(context, client, fmt::format("https://127.0.0.1:{}/", plain_server.port()));
   ASSERT_FALSE(tls_to_plain);
   EXPECT_EQ(tls_to_plain.error().kind(), ErrorKind::Request);
-  EXPECT_EQ(tls_to_plain.error().display().rfind(
-                fmt::format("error sending request for url (https://127.0.0.1:{}): TLS handshake error: ",
-                            plain_server.port()),
-                0),
-            0u)
+  EXPECT_EQ(
+      tls_to_plain.error().display().rfind(
+          fmt::format("error sending request for url (https://127.0.0.1:{}): TLS handshake error: ",
+                      plain_server.port()),
+          0),
+      0u)
       << tls_to_plain.error().display();
 }
 
