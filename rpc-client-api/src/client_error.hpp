@@ -62,10 +62,11 @@ class ErrorKind {
   // What the HTTP middleware layer reports: an HTTP client error or its own failure.
   using MiddlewareError = std::variant<tolvik::http::Error, tolvik::Error>;
 
-  ErrorKind(Value value) noexcept : value_(std::move(value)) {}  // NOLINT: implicit by design
-  ErrorKind(tolvik::http::Error error) noexcept : value_(Http{std::move(error)}) {}    // NOLINT
-  ErrorKind(request::RpcError error) noexcept : value_(RpcError{std::move(error)}) {}  // NOLINT
-  ErrorKind(tolvik::json::Error error) noexcept : value_(Json{std::move(error)}) {}    // NOLINT
+  // Implicit: a kind is made from any error it can hold.
+  ErrorKind(Value value) noexcept : value_(std::move(value)) {}
+  ErrorKind(tolvik::http::Error error) noexcept : value_(Http{std::move(error)}) {}
+  ErrorKind(request::RpcError error) noexcept : value_(RpcError{std::move(error)}) {}
+  ErrorKind(tolvik::json::Error error) noexcept : value_(Json{std::move(error)}) {}
   // Http for an HTTP client error, Middleware for the layer's own failure.
   [[nodiscard]] static ErrorKind from_middleware(MiddlewareError error) noexcept;
 
@@ -86,8 +87,8 @@ struct Error {
   std::optional<request::RpcRequest> request;
   ErrorKind kind;
 
-  // An error without a request, as the transport makes them.
-  Error(ErrorKind k) noexcept : kind(std::move(k)) {}  // NOLINT: implicit by design
+  // An error without a request, as the transport makes them (implicit).
+  Error(ErrorKind k) noexcept : kind(std::move(k)) {}
 
   // The same error naming `r` as the failed request (replacing any earlier one).
   [[nodiscard]] Error with_request(request::RpcRequest r) && noexcept {
