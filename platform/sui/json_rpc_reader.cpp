@@ -10,7 +10,7 @@ namespace {
 namespace json = boost::json;
 using std::unexpected;
 
-constexpr int kMaxTypeDepth = 32;
+constexpr int kMaxTypeDepth = 16;
 
 const json::value* member(const json::value& v, std::string_view key) {
   const auto* o = v.if_object();

@@ -1,0 +1,157 @@
+// The JSON-RPC client's requests and its error texts, against a scripted server.
+#include "platform/sui/json_rpc_client.hpp"
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include "platform/sui/json_rpc_reader.hpp"
+#include "testing/http/server.hpp"
+#include "tests/testing/sui_node/run.hpp"
+
+namespace tolvik::sui {
+namespace {
+
+namespace json = boost::json;
+using tolvik::testing::run;
+
+constexpr const char* kDiscover =
+    R"({"jsonrpc":"2.0","id":1,"result":{"info":{"version":"1.50.0"},"methods":[{"name":"a"}]}})";
+
+struct Scripted {
+  Scripted() {
+    server.push(test_http::Reply::json(kDiscover));
+    client = run(io, JsonRpcClient::connect(server.url("/v1?token=abc"))).value();
+  }
+  std::string endpoint() const { return "http://127.0.0.1:" + std::to_string(server.port()); }
+  test_http::Server server;
+  boost::asio::io_context io;
+  std::shared_ptr<JsonRpcClient> client;
+};
+
+TEST(SuiJsonRpcClient, PostsJsonRpcRequestsWithRisingIds) {
+  Scripted s;
+  s.server.push(test_http::Reply::json(R"({"jsonrpc":"2.0","id":2,"result":"1000"})"));
+  s.server.push(test_http::Reply::json(R"({"jsonrpc":"2.0","id":3,"result":"999"})"));
+  EXPECT_EQ(run(s.io, s.client->reference_gas_price()).value(), 1000u);
+  EXPECT_EQ(run(s.io, s.client->reference_gas_price()).value(), 999u);
+  EXPECT_EQ(s.client->node_version(), "1.50.0");
+
+  const auto requests = s.server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(json::parse(requests[0].body),
+            json::parse(R"({"jsonrpc":"2.0","id":1,"method":"rpc.discover","params":[]})"));
+  EXPECT_EQ(json::parse(requests[2].body),
+            json::parse(R"({"jsonrpc":"2.0","id":3,"method":"suix_getReferenceGasPrice","params":[]})"));
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.target, "/v1?token=abc");
+    EXPECT_EQ(r.header("content-type"), "application/json");
+  }
+}
+
+TEST(SuiJsonRpcClient, ErrorTextsNameTheMethodOrEndpointButNoPath) {
+  struct Row {
+    const char* what;
+    test_http::Reply reply;
+    std::string expected;  // with {endpoint} for the server's scheme://host:port
+  };
+  const Row rows[] = {
+      {"JSON-RPC error",
+       test_http::Reply::json(R"({"jsonrpc":"2.0","id":2,"error":{"code":-32002,"message":"Transaction validator signing failed"}})"),
+       "RPC error -32002 from suix_getReferenceGasPrice: Transaction validator signing failed"},
+      {"HTTP 503", test_http::Reply::json("{}", 503),
+       "HTTP status server error (503 Service Unavailable) for url ({endpoint})"},
+      {"not JSON", test_http::Reply::json("<html>"),
+       "unreadable answer to suix_getReferenceGasPrice from {endpoint}: syntax error"},
+      {"no result", test_http::Reply::json(R"({"jsonrpc":"2.0","id":2})"),
+       "unreadable answer to suix_getReferenceGasPrice from {endpoint}: no result"},
+      {"price not digits", test_http::Reply::json(R"({"jsonrpc":"2.0","id":2,"result":"7e2"})"),
+       "unreadable answer to suix_getReferenceGasPrice: not an unsigned 64-bit value"},
+  };
+  for (const auto& row : rows) {
+    Scripted s;
+    s.server.push(row.reply);
+    const auto r = run(s.io, s.client->reference_gas_price());
+    ASSERT_FALSE(r) << row.what;
+    auto expected = row.expected;
+    if (const auto at = expected.find("{endpoint}"); at != std::string::npos) {
+      expected.replace(at, 10, s.endpoint());
+    }
+    EXPECT_TRUE(r.error().display().starts_with(expected)) << row.what << ": " << r.error().display();
+    EXPECT_EQ(r.error().debug().find("token"), std::string::npos) << row.what;
+  }
+}
+
+TEST(SuiJsonRpcClient, ConnectNeedsTheNodeVersionAndMethodNames) {
+  const char* bad[] = {
+      R"({"jsonrpc":"2.0","id":1,"result":{"methods":[{"name":"a"}]}})",
+      R"({"jsonrpc":"2.0","id":1,"result":{"info":{"version":5},"methods":[]}})",
+      R"({"jsonrpc":"2.0","id":1,"result":{"info":{"version":"1"},"methods":[{"title":"a"}]}})",
+      R"({"jsonrpc":"2.0","id":1,"error":{"code":-32601,"message":"Method not found"}})",
+  };
+  for (const char* body : bad) {
+    test_http::Server server;
+    server.push(test_http::Reply::json(body));
+    boost::asio::io_context io;
+    const auto c = run(io, JsonRpcClient::connect(server.url("/")));
+    ASSERT_FALSE(c) << body;
+    EXPECT_EQ(c.error().display(), "Sui client build failed");
+    EXPECT_EQ(c.error().causes().size(), 1u);
+  }
+}
+
+TEST(SuiJsonRpcReader, ReadsNodeAnswersAndRefusesMalformedOnes) {
+  // An execution answer without effects is read, and counts as no success.
+  const auto bare = json_rpc::read_execution(json::parse(R"({"digest":"abc"})")).value();
+  EXPECT_EQ(bare.digest, "abc");
+  EXPECT_FALSE(bare.status);
+  const auto failed = json_rpc::read_execution(json::parse(
+      R"({"digest":"d","effects":{"status":{"status":"failure","error":"MoveAbort(x, 1) in command 0"}}})"));
+  EXPECT_EQ(failed.value().status, "failure");
+  EXPECT_EQ(failed.value().error, "MoveAbort(x, 1) in command 0");
+  EXPECT_FALSE(json_rpc::read_execution(json::parse(R"({"effects":{}})")));
+
+  const auto objects = json_rpc::read_objects(json::parse(
+      R"([{"error":{"code":"deleted","object_id":"0x1","version":"3","digest":"x"}},
+          {"data":{"objectId":"0x2","version":"4","digest":"2HdRQRruRvigprFvoCWnfBehKyfZc9mg6XhNxvZ2nvhD","owner":"Immutable"}}])"));
+  ASSERT_TRUE(objects);
+  EXPECT_EQ(objects->at(0).error, "deleted");
+  EXPECT_EQ(objects->at(1).owner.kind, Owner::Kind::Immutable);
+  EXPECT_EQ(objects->at(1).ref.version, 4u);
+  const char* bad_objects[] = {
+      R"([{"data":{"objectId":"0x2","version":"4","digest":"2HdRQRruRvigprFvoCWnfBehKyfZc9mg6XhNxvZ2nvhD","owner":{"Martian":1}}}])",
+      R"([{"data":{"objectId":"0x2","version":"-4","digest":"2HdRQRruRvigprFvoCWnfBehKyfZc9mg6XhNxvZ2nvhD","owner":"Immutable"}}])",
+      R"([{"data":{"objectId":"0x2","version":"4","digest":"abc","owner":"Immutable"}}])",
+      R"([{"data":{"objectId":"0x2","version":"4","digest":"2HdRQRruRvigprFvoCWnfBehKyfZc9mg6XhNxvZ2nvhD"}}])",
+      R"({"data":{}})",
+  };
+  for (const char* text : bad_objects) EXPECT_FALSE(json_rpc::read_objects(json::parse(text))) << text;
+
+  const char* u64s[][2] = {{R"("18446744073709551615")", "18446744073709551615"},
+                           {"42", "42"},
+                           {R"("18446744073709551616")", nullptr},
+                           {R"("")", nullptr},
+                           {R"(" 1")", nullptr},
+                           {"-1", nullptr},
+                           {"1.0", nullptr}};
+  for (const auto& [text, expected] : u64s) {
+    const auto v = json_rpc::read_u64(json::parse(text));
+    if (expected) {
+      EXPECT_EQ(v.value(), std::stoull(expected)) << text;
+    } else {
+      EXPECT_FALSE(v) << text;
+    }
+  }
+  // Types nested beyond any real parameter are refused.
+  EXPECT_FALSE(json_rpc::read_move_type(json::parse(
+      [] {
+        std::string t;
+        for (int i = 0; i < 20; ++i) t += R"({"Vector":)";
+        t += R"("U8")";
+        for (int i = 0; i < 20; ++i) t += "}";
+        return t;
+      }())));
+}
+
+}  // namespace
+}  // namespace tolvik::sui
