@@ -1,6 +1,9 @@
 // Every vector of the point codecs and of the G1 addition, byte for byte.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "curves/bn254/src/addition.hpp"
 #include "curves/bn254/src/compression.hpp"
 #include "tests/curves/bn254/vectors.hpp"
@@ -66,6 +69,35 @@ TEST(AdditionVectors, MatchByteForByte) {
     } else {
       EXPECT_EQ(expect.at("error").as_string(), "Bn254AdditionError") << id;
       EXPECT_FALSE(got.has_value()) << id;
+    }
+  }
+}
+
+// Each test of the vector set picks its cases by operation; an operation that
+// no test picks would go untested.
+TEST(VectorSet, EveryOperationIsExercisedBySomeTest) {
+  const std::set<std::string> exercised = {
+      "alt_bn128_g1_decompress",
+      "alt_bn128_g1_compress",
+      "alt_bn128_g2_decompress",
+      "alt_bn128_g2_compress",
+      "alt_bn128_addition",
+      "G1Point::try_from(G1CompressedPoint)",  // tests/alt-bn128-bls
+      "G1CompressedPoint::try_from(G1Point)",  // tests/alt-bn128-bls
+      "G2Point::try_from(G2CompressedPoint)",  // tests/alt-bn128-bls
+      "G2CompressedPoint::try_from(G2Point)",  // tests/alt-bn128-bls
+      "G2Point::checked_add",                  // tests/alt-bn128-bls
+      "BlsPubkeyExt::aggregate",               // tests/bls/sdk
+      "BlsSignatureExt::aggregate",            // tests/bls/sdk
+      "BlsSignature::try_from(bytes)",         // tests/bls/sdk
+      "BlsPubkey display",                     // tests/bls/sdk
+  };
+  for (const char* file :
+       {"g1_codec.json", "g2_codec.json", "g1_add.json", "g2_add.json", "aggregate.json"}) {
+    const auto doc = bn254_test::load_file(file);
+    for (const auto& c : doc.at("cases").as_array()) {
+      EXPECT_TRUE(exercised.contains(std::string(c.at("op").as_string())))
+          << file << ": " << c.at("id").as_string();
     }
   }
 }

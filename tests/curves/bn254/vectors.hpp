@@ -1,9 +1,9 @@
 // Test support: the BN254 known-answer vectors and hex helpers.
 #pragma once
 
-#include <boost/json.hpp>
 #include <algorithm>
 #include <array>
+#include <boost/json.hpp>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -43,14 +43,19 @@ std::array<std::uint8_t, N> array_from_hex(std::string_view hex) {
   return out;
 }
 
-// The cases of one vector file (bn254/<name>.json) whose "op" is `op`.
-inline std::vector<boost::json::object> load_cases(std::string_view name, std::string_view op) {
+// The whole of one vector file, bn254/<name>.json.
+inline boost::json::value load_file(std::string_view name) {
   const std::string path = std::string(TOLVIK_VECTORS_DIR) + "/bn254/" + std::string(name);
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot open " + path);
   std::stringstream text;
   text << in.rdbuf();
-  const auto doc = boost::json::parse(text.str());
+  return boost::json::parse(text.str());
+}
+
+// The cases of one vector file whose "op" is `op`.
+inline std::vector<boost::json::object> load_cases(std::string_view name, std::string_view op) {
+  const auto doc = load_file(name);
   std::vector<boost::json::object> out;
   for (const auto& c : doc.at("cases").as_array()) {
     if (c.at("op").as_string() == op) out.push_back(c.as_object());
