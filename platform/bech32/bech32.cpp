@@ -38,15 +38,24 @@ char to_lower(char c) noexcept {
 
 std::string_view message(DecodeError e) noexcept {
   switch (e) {
-    case DecodeError::InvalidLength: return "invalid string length, expected 8..90 characters";
-    case DecodeError::InvalidCharacter: return "invalid character";
-    case DecodeError::MixedCase: return "mixed-case string not allowed";
-    case DecodeError::MissingSeparator: return "missing separator or empty human-readable part";
-    case DecodeError::DataTooShort: return "data part shorter than the checksum";
-    case DecodeError::UnknownLetter: return "character outside the Bech32 alphabet";
-    case DecodeError::Bech32mChecksum: return "Bech32m checksum where Bech32 is required";
-    case DecodeError::InvalidChecksum: return "invalid checksum";
-    case DecodeError::InvalidPadding: return "non-zero or excess padding bits";
+    case DecodeError::InvalidLength:
+      return "invalid string length, expected 8..90 characters";
+    case DecodeError::InvalidCharacter:
+      return "invalid character";
+    case DecodeError::MixedCase:
+      return "mixed-case string not allowed";
+    case DecodeError::MissingSeparator:
+      return "missing separator or empty human-readable part";
+    case DecodeError::DataTooShort:
+      return "data part shorter than the checksum";
+    case DecodeError::UnknownLetter:
+      return "character outside the Bech32 alphabet";
+    case DecodeError::Bech32mChecksum:
+      return "Bech32m checksum where Bech32 is required";
+    case DecodeError::InvalidChecksum:
+      return "invalid checksum";
+    case DecodeError::InvalidPadding:
+      return "non-zero or excess padding bits";
   }
   return "invalid Bech32 text";
 }

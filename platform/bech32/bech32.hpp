@@ -12,15 +12,15 @@
 namespace tolvik::bech32 {
 
 enum class DecodeError : std::uint8_t {
-  InvalidLength,      // whole text not 8..90 characters
-  InvalidCharacter,   // a character outside 33..126
-  MixedCase,          // both lower- and upper-case letters
-  MissingSeparator,   // no '1', or an empty human-readable part
-  DataTooShort,       // fewer than 6 characters after the separator
-  UnknownLetter,      // a data character outside the Bech32 alphabet
-  Bech32mChecksum,    // the checksum is Bech32m's (BIP-350)
-  InvalidChecksum,    // the checksum matches neither
-  InvalidPadding,     // more than 4 leftover bits, or leftover bits not zero
+  InvalidLength,     // whole text not 8..90 characters
+  InvalidCharacter,  // a character outside 33..126
+  MixedCase,         // both lower- and upper-case letters
+  MissingSeparator,  // no '1', or an empty human-readable part
+  DataTooShort,      // fewer than 6 characters after the separator
+  UnknownLetter,     // a data character outside the Bech32 alphabet
+  Bech32mChecksum,   // the checksum is Bech32m's (BIP-350)
+  InvalidChecksum,   // the checksum matches neither
+  InvalidPadding,    // more than 4 leftover bits, or leftover bits not zero
 };
 
 // Fixed message of each error; never quotes the decoded text.
@@ -28,8 +28,8 @@ enum class DecodeError : std::uint8_t {
 inline std::string debug_text(DecodeError e) { return std::string(message(e)); }
 
 struct Decoded {
-  std::string hrp;                   // human-readable part, lower case
-  std::vector<std::uint8_t> words;   // 5-bit values of the data part, checksum removed
+  std::string hrp;                  // human-readable part, lower case
+  std::vector<std::uint8_t> words;  // 5-bit values of the data part, checksum removed
 };
 
 // Decodes a BIP-173 text. An all-upper-case text is read as lower case; no

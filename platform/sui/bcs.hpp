@@ -22,7 +22,9 @@ class Writer {
   // 7 bits per byte, low group first, high bit set on every byte but the last.
   void uleb128(std::uint64_t v);
   // Raw bytes, no length (fixed arrays, addresses).
-  void fixed(std::span<const std::uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+  void fixed(std::span<const std::uint8_t> bytes) {
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+  }
   // ULEB128 length, then the bytes (vector<u8>, strings).
   void bytes(std::span<const std::uint8_t> bytes);
   void str(std::string_view s);

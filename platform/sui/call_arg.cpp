@@ -32,7 +32,8 @@ std::pair<int, JsonKind> shape(const json::value& v) {
 std::optional<std::string> check(const json::value& v, int depth) {
   if (depth > 32) return "array nested too deeply";
   switch (kind_of(v)) {
-    case JsonKind::Other: return "only texts, booleans, unsigned integers and arrays are allowed";
+    case JsonKind::Other:
+      return "only texts, booleans, unsigned integers and arrays are allowed";
     case JsonKind::Array: {
       const auto& a = v.as_array();
       std::pair<int, JsonKind> common{-1, JsonKind::Other};
@@ -40,16 +41,16 @@ std::optional<std::string> check(const json::value& v, int depth) {
         if (auto bad = check(e, depth + 1)) return bad;
         const auto s = shape(e);
         if (common.first < 0) common = s;
-        if (s.first != common.first ||
-            (s.second != common.second && s.second != JsonKind::Other &&
-             common.second != JsonKind::Other)) {
+        if (s.first != common.first || (s.second != common.second && s.second != JsonKind::Other &&
+                                        common.second != JsonKind::Other)) {
           return "array elements must all be of one kind";
         }
         if (common.second == JsonKind::Other) common.second = s.second;
       }
       return std::nullopt;
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -64,16 +65,36 @@ MoveType from_tag(const TypeTag& tag) {
   using T = TypeTag::Kind;
   MoveType t;
   switch (tag.kind) {
-    case T::Bool: t.kind = K::Bool; break;
-    case T::U8: t.kind = K::U8; break;
-    case T::U16: t.kind = K::U16; break;
-    case T::U32: t.kind = K::U32; break;
-    case T::U64: t.kind = K::U64; break;
-    case T::U128: t.kind = K::U128; break;
-    case T::U256: t.kind = K::U256; break;
-    case T::Address: t.kind = K::Address; break;
-    case T::Signer: t.kind = K::Signer; break;
-    case T::Vector: t.kind = K::Vector; break;
+    case T::Bool:
+      t.kind = K::Bool;
+      break;
+    case T::U8:
+      t.kind = K::U8;
+      break;
+    case T::U16:
+      t.kind = K::U16;
+      break;
+    case T::U32:
+      t.kind = K::U32;
+      break;
+    case T::U64:
+      t.kind = K::U64;
+      break;
+    case T::U128:
+      t.kind = K::U128;
+      break;
+    case T::U256:
+      t.kind = K::U256;
+      break;
+    case T::Address:
+      t.kind = K::Address;
+      break;
+    case T::Signer:
+      t.kind = K::Signer;
+      break;
+    case T::Vector:
+      t.kind = K::Vector;
+      break;
     case T::Struct:
       t.kind = K::Struct;
       t.address = tag.address;
@@ -104,12 +125,18 @@ std::optional<Bytes> decimal_le(std::string_view digits, std::size_t width) {
 
 std::size_t width_of(K k) {
   switch (k) {
-    case K::U8: return 1;
-    case K::U16: return 2;
-    case K::U32: return 4;
-    case K::U64: return 8;
-    case K::U128: return 16;
-    default: return 32;
+    case K::U8:
+      return 1;
+    case K::U16:
+      return 2;
+    case K::U32:
+      return 4;
+    case K::U64:
+      return 8;
+    case K::U128:
+      return 16;
+    default:
+      return 32;
   }
 }
 
@@ -141,7 +168,12 @@ std::optional<std::string> encode(bcs::Writer& w, const MoveType& t, const json:
       if (!v.is_bool()) return "expected a boolean";
       w.boolean(v.as_bool());
       return std::nullopt;
-    case K::U8: case K::U16: case K::U32: case K::U64: case K::U128: case K::U256:
+    case K::U8:
+    case K::U16:
+    case K::U32:
+    case K::U64:
+    case K::U128:
+    case K::U256:
       return encode_number(w, t.kind, v);
     case K::Address: {
       const auto* s = v.if_string();
@@ -172,11 +204,14 @@ std::optional<std::string> encode(bcs::Writer& w, const MoveType& t, const json:
         w.str(v.as_string());
         return std::nullopt;
       }
-      if (is_struct(t, "0x2", "object", "ID")) return encode(w, MoveType{K::Address, {}, {}, {}, {}, 0}, v, type_args, depth + 1);
+      if (is_struct(t, "0x2", "object", "ID"))
+        return encode(w, MoveType{K::Address, {}, {}, {}, {}, 0}, v, type_args, depth + 1);
       if (is_struct(t, "0x1", "option", "Option") && t.inner.size() == 1) {
-        if (!v.is_array() || v.as_array().size() > 1) return "expected an array of at most one value";
+        if (!v.is_array() || v.as_array().size() > 1)
+          return "expected an array of at most one value";
         w.u8(v.as_array().empty() ? 0 : 1);
-        if (!v.as_array().empty()) return encode(w, t.inner[0], v.as_array()[0], type_args, depth + 1);
+        if (!v.as_array().empty())
+          return encode(w, t.inner[0], v.as_array()[0], type_args, depth + 1);
         return std::nullopt;
       }
       return "not a pure type";
@@ -194,18 +229,27 @@ std::expected<SuiJsonValue, Error> SuiJsonValue::make(json::value v) {
 
 bool is_pure_parameter(const MoveType& t, std::span<const TypeTag> type_args) {
   switch (t.kind) {
-    case K::Bool: case K::U8: case K::U16: case K::U32: case K::U64: case K::U128: case K::U256:
+    case K::Bool:
+    case K::U8:
+    case K::U16:
+    case K::U32:
+    case K::U64:
+    case K::U128:
+    case K::U256:
     case K::Address:
       return true;
-    case K::Vector: return is_pure_parameter(t.inner.at(0), type_args);
+    case K::Vector:
+      return is_pure_parameter(t.inner.at(0), type_args);
     case K::TypeParameter:
-      return t.index < type_args.size() && is_pure_parameter(from_tag(type_args[t.index]), type_args);
+      return t.index < type_args.size() &&
+             is_pure_parameter(from_tag(type_args[t.index]), type_args);
     case K::Struct:
       return is_struct(t, "0x1", "string", "String") || is_struct(t, "0x1", "ascii", "String") ||
              is_struct(t, "0x2", "object", "ID") ||
              (is_struct(t, "0x1", "option", "Option") && t.inner.size() == 1 &&
               is_pure_parameter(t.inner[0], type_args));
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -1,11 +1,10 @@
 // Move-call argument values given as JSON, and their BCS by parameter type.
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <expected>
 #include <optional>
 #include <string>
-
-#include <boost/json/value.hpp>
 
 #include "platform/core/error.hpp"
 #include "platform/sui/client.hpp"

@@ -3,13 +3,12 @@
 // the writer. Implementations: JsonRpcClient; tests may supply their own.
 #pragma once
 
+#include <boost/asio/awaitable.hpp>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <boost/asio/awaitable.hpp>
 
 #include "platform/core/error.hpp"
 #include "platform/sui/encoding.hpp"
@@ -21,8 +20,20 @@ namespace tolvik::sui {
 // A parameter type of a Move function as the node describes it.
 struct MoveType {
   enum class Kind : std::uint8_t {
-    Bool, U8, U16, U32, U64, U128, U256, Address, Signer,
-    Struct, Vector, TypeParameter, Reference, MutableReference,
+    Bool,
+    U8,
+    U16,
+    U32,
+    U64,
+    U128,
+    U256,
+    Address,
+    Signer,
+    Struct,
+    Vector,
+    TypeParameter,
+    Reference,
+    MutableReference,
   };
   Kind kind = Kind::Bool;
   std::vector<MoveType> inner;  // Vector, Reference, MutableReference: one; Struct: type arguments

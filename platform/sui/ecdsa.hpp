@@ -16,7 +16,8 @@ enum class Curve : std::uint8_t { K1, R1 };
 
 // r || s over the 32-byte `hash`, RFC 6979 nonce (HMAC-SHA256), s <= n/2.
 // Precondition: `secret` was accepted by `public_key`.
-[[nodiscard]] std::array<std::uint8_t, 64> sign(Curve curve, std::span<const std::uint8_t, 32> secret,
+[[nodiscard]] std::array<std::uint8_t, 64> sign(Curve curve,
+                                                std::span<const std::uint8_t, 32> secret,
                                                 std::span<const std::uint8_t, 32> hash) noexcept;
 
 // False for a bad key, r or s out of range, s > n/2 or a wrong signature.

@@ -1,12 +1,12 @@
 // ECDSA on P-256 with OpenSSL's group arithmetic. OpenSSL 3.0 signs only with
 // random nonces, so the RFC 6979 nonce and the signing equation are written here.
-#include <memory>
-
 #include <openssl/bn.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/obj_mac.h>
+
+#include <memory>
 
 #include "platform/sui/ecdsa.hpp"
 
@@ -40,9 +40,7 @@ const EC_GROUP* group() noexcept {
   return g;
 }
 
-bool to_32(const BIGNUM* v, std::uint8_t* out) noexcept {
-  return BN_bn2binpad(v, out, 32) == 32;
-}
+bool to_32(const BIGNUM* v, std::uint8_t* out) noexcept { return BN_bn2binpad(v, out, 32) == 32; }
 
 // 1 <= v < n
 bool in_scalar_range(const BIGNUM* v) noexcept {
@@ -54,8 +52,8 @@ using Block = std::array<std::uint8_t, 32>;
 Block hmac(const Block& key, std::span<const std::uint8_t> data) noexcept {
   Block out{};
   unsigned len = 0;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), data.data(), data.size(),
-       out.data(), &len);
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), data.data(), data.size(), out.data(),
+       &len);
   return out;
 }
 
@@ -129,8 +127,7 @@ std::array<std::uint8_t, 64> sign(std::span<const std::uint8_t, 32> secret,
         BN_nnmod(r, x, n, ctx.get()) && !BN_is_zero(r) &&
         // s = k^-1 (e + r d) mod n
         BN_mod_mul(s, r, d, n, ctx.get()) && BN_mod_add(s, s, e, n, ctx.get()) &&
-        BN_mod_inverse(k, k, n, ctx.get()) && BN_mod_mul(s, s, k, n, ctx.get()) &&
-        !BN_is_zero(s)) {
+        BN_mod_inverse(k, k, n, ctx.get()) && BN_mod_mul(s, s, k, n, ctx.get()) && !BN_is_zero(s)) {
       break;
     }
     std::array<std::uint8_t, 33> retry{};

@@ -69,9 +69,7 @@ std::optional<Bytes> from_base58(std::string_view text) {
   return std::move(*b);
 }
 
-Digest32 blake2b256(std::span<const std::uint8_t> data) noexcept {
-  return blake2b256(data, {});
-}
+Digest32 blake2b256(std::span<const std::uint8_t> data) noexcept { return blake2b256(data, {}); }
 
 Digest32 blake2b256(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) noexcept {
   Digest32 out{};

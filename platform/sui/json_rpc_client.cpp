@@ -1,7 +1,8 @@
 #include "platform/sui/json_rpc_client.hpp"
 
-#include <boost/json.hpp>
 #include <fmt/format.h>
+
+#include <boost/json.hpp>
 
 #include "platform/log/log.hpp"
 #include "platform/sui/json_rpc_reader.hpp"
@@ -47,10 +48,10 @@ boost::asio::awaitable<std::expected<std::shared_ptr<JsonRpcClient>, Error>> Jso
     }
   }
   if (!version || !version->is_string() || !methods_ok) {
-    co_return std::unexpected(Error(
-        "Sui client build failed",
-        {fmt::format("the answer of {} to rpc.discover lacks info.version or methods[].name",
-                     client->endpoint_)}));
+    co_return std::unexpected(
+        Error("Sui client build failed",
+              {fmt::format("the answer of {} to rpc.discover lacks info.version or methods[].name",
+                           client->endpoint_)}));
   }
   client->node_version_ = std::string(version->as_string());
   co_return client;
@@ -59,8 +60,8 @@ boost::asio::awaitable<std::expected<std::shared_ptr<JsonRpcClient>, Error>> Jso
 boost::asio::awaitable<std::expected<json::value, Error>> JsonRpcClient::call(
     std::string_view method, json::array params) {
   const auto id = next_id_.fetch_add(1, std::memory_order_relaxed);
-  json::object request{{"jsonrpc", "2.0"}, {"id", id}, {"method", method},
-                       {"params", std::move(params)}};
+  json::object request{
+      {"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
   log::debug(kTarget, "request {} to {}", method, endpoint_);
   auto response = co_await http_.post(url_, json::serialize(request));
   if (!response) co_return std::unexpected(Error(response.error().display()));
@@ -143,8 +144,7 @@ boost::asio::awaitable<std::expected<CoinPage, Error>> JsonRpcClient::coins(
 
 boost::asio::awaitable<std::expected<ExecutionResponse, Error>> JsonRpcClient::execute_transaction(
     Bytes tx_bytes, std::vector<Bytes> signatures) {
-  auto r = co_await call(kExecute,
-                         json_rpc::execute_params(tx_bytes, signatures));
+  auto r = co_await call(kExecute, json_rpc::execute_params(tx_bytes, signatures));
   if (!r) co_return std::unexpected(r.error());
   auto answer = json_rpc::read_execution(*r);
   if (!answer) co_return unreadable<ExecutionResponse>(kExecute, answer.error());

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <atomic>
+#include <boost/json/array.hpp>
+#include <boost/json/value.hpp>
 #include <chrono>
 #include <memory>
 #include <string>
-
-#include <boost/json/array.hpp>
-#include <boost/json/value.hpp>
 
 #include "platform/http/client.hpp"
 #include "platform/sui/client.hpp"

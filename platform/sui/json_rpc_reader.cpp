@@ -1,8 +1,7 @@
 #include "platform/sui/json_rpc_reader.hpp"
 
-#include <charconv>
-
 #include <boost/json/object.hpp>
+#include <charconv>
 
 namespace tolvik::sui::json_rpc {
 namespace {
@@ -43,7 +42,8 @@ std::expected<Digest32, std::string> digest_member(const json::value& v, std::st
   auto t = text(v, key);
   if (!t) return unexpected(t.error());
   const auto bytes = from_base58(*t);
-  if (!bytes || bytes->size() != 32) return unexpected("\"" + std::string(key) + "\" is not a digest");
+  if (!bytes || bytes->size() != 32)
+    return unexpected("\"" + std::string(key) + "\" is not a digest");
   Digest32 d{};
   std::copy(bytes->begin(), bytes->end(), d.begin());
   return d;
@@ -84,9 +84,9 @@ std::expected<MoveType, std::string> read_type_at(const json::value& v, int dept
   if (depth > kMaxTypeDepth) return unexpected("type nested too deeply");
   if (const auto* s = v.if_string()) {
     static constexpr std::pair<std::string_view, K> prims[] = {
-        {"Bool", K::Bool}, {"U8", K::U8},     {"U16", K::U16},         {"U32", K::U32},
-        {"U64", K::U64},   {"U128", K::U128}, {"U256", K::U256},       {"Address", K::Address},
-        {"Signer", K::Signer}};
+        {"Bool", K::Bool}, {"U8", K::U8},           {"U16", K::U16},
+        {"U32", K::U32},   {"U64", K::U64},         {"U128", K::U128},
+        {"U256", K::U256}, {"Address", K::Address}, {"Signer", K::Signer}};
     for (const auto& [name, kind] : prims) {
       if (*s == name) return MoveType{kind, {}, {}, {}, {}, 0};
     }
@@ -156,7 +156,8 @@ std::expected<MoveFunction, std::string> read_move_function(const json::value& r
   MoveFunction f;
   for (const auto& p : params->as_array()) {
     auto t = read_move_type(p);
-    if (!t) return unexpected("parameter " + std::to_string(f.parameters.size()) + ": " + t.error());
+    if (!t)
+      return unexpected("parameter " + std::to_string(f.parameters.size()) + ": " + t.error());
     f.parameters.push_back(std::move(*t));
   }
   return f;

@@ -2,13 +2,12 @@
 // writer of the execution request's parameters. Pure; never throw on bad input.
 #pragma once
 
+#include <boost/json/array.hpp>
+#include <boost/json/value.hpp>
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <vector>
-
-#include <boost/json/array.hpp>
-#include <boost/json/value.hpp>
 
 #include "platform/sui/client.hpp"
 

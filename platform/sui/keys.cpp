@@ -26,9 +26,12 @@ std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> data) noexcept
 
 std::string_view name(SignatureScheme s) noexcept {
   switch (s) {
-    case SignatureScheme::Ed25519: return "ED25519";
-    case SignatureScheme::Secp256k1: return "Secp256k1";
-    case SignatureScheme::Secp256r1: return "Secp256r1";
+    case SignatureScheme::Ed25519:
+      return "ED25519";
+    case SignatureScheme::Secp256k1:
+      return "Secp256k1";
+    case SignatureScheme::Secp256r1:
+      return "Secp256r1";
   }
   return "unknown";
 }
@@ -40,11 +43,21 @@ std::size_t public_key_length(SignatureScheme s) noexcept {
 std::string KeyError::message() const {
   std::string out = "invalid Sui private key: ";
   switch (kind) {
-    case Kind::Bech32: out += bech32::message(bech32); break;
-    case Kind::WrongPrefix: out += "human-readable part is not suiprivkey"; break;
-    case Kind::WrongLength: out += "payload is not 33 bytes"; break;
-    case Kind::UnknownScheme: out += "unknown signature scheme flag"; break;
-    case Kind::SecretOutOfRange: out += "secret scalar out of range 1..n-1"; break;
+    case Kind::Bech32:
+      out += bech32::message(bech32);
+      break;
+    case Kind::WrongPrefix:
+      out += "human-readable part is not suiprivkey";
+      break;
+    case Kind::WrongLength:
+      out += "payload is not 33 bytes";
+      break;
+    case Kind::UnknownScheme:
+      out += "unknown signature scheme flag";
+      break;
+    case Kind::SecretOutOfRange:
+      out += "secret scalar out of range 1..n-1";
+      break;
   }
   return out;
 }

@@ -1,8 +1,8 @@
 #include "platform/sui/move_call_builder.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "platform/core/debug.hpp"
 
@@ -11,7 +11,9 @@ namespace {
 
 using K = MoveType::Kind;
 
-std::unexpected<Error> fail(std::string message) { return std::unexpected(Error(std::move(message))); }
+std::unexpected<Error> fail(std::string message) {
+  return std::unexpected(Error(std::move(message)));
+}
 
 std::expected<ObjectArg, std::string> object_arg(const MoveType& param, const ObjectRead& obj) {
   if (obj.error) return std::unexpected("object " + obj.ref.id.to_string() + ": " + *obj.error);
@@ -20,7 +22,8 @@ std::expected<ObjectArg, std::string> object_arg(const MoveType& param, const Ob
     case Owner::Kind::Shared:
     case Owner::Kind::ConsensusAddress:
       return ObjectArg{SharedObject{obj.ref.id, obj.owner.initial_shared_version, !by_shared_ref}};
-    default: return ObjectArg{ImmOrOwnedObject{obj.ref}};
+    default:
+      return ObjectArg{ImmOrOwnedObject{obj.ref}};
   }
 }
 
@@ -35,12 +38,13 @@ boost::asio::awaitable<std::expected<TransactionData, Error>> build_move_call(
   std::vector<TypeTag> type_args;
   for (const auto& text : request.type_arguments) {
     auto tag = parse_type_tag(text);
-    if (!tag) co_return fail(fmt::format("invalid type argument {}: {}", debug::quoted(text), tag.error()));
+    if (!tag)
+      co_return fail(fmt::format("invalid type argument {}: {}", debug::quoted(text), tag.error()));
     type_args.push_back(std::move(*tag));
   }
 
-  auto function = co_await client.normalized_move_function(request.package, request.module,
-                                                           request.function);
+  auto function =
+      co_await client.normalized_move_function(request.package, request.module, request.function);
   if (!function) co_return std::unexpected(function.error());
   auto params = std::move(function->parameters);
   if (!params.empty() && is_tx_context(params.back())) params.pop_back();
@@ -55,8 +59,8 @@ boost::asio::awaitable<std::expected<TransactionData, Error>> build_move_call(
   for (std::size_t i = 0; i < params.size(); ++i) {
     if (is_pure_parameter(params[i], type_args)) continue;
     const auto& v = request.arguments[i].json();
-    const auto id = v.is_string() ? ObjectId::parse(v.as_string())
-                                  : std::unexpected(ObjectIdError::Empty);
+    const auto id =
+        v.is_string() ? ObjectId::parse(v.as_string()) : std::unexpected(ObjectIdError::Empty);
     if (!id) co_return fail(fmt::format("argument {}: expected an object id", i + 1));
     if (std::find(object_ids.begin(), object_ids.end(), *id) != object_ids.end()) {
       co_return fail(fmt::format("argument {}: object {} is given twice", i + 1, id->to_string()));

@@ -3,12 +3,11 @@
 // versions, and a gas coin of the sender.
 #pragma once
 
+#include <boost/asio/awaitable.hpp>
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <vector>
-
-#include <boost/asio/awaitable.hpp>
 
 #include "platform/core/error.hpp"
 #include "platform/sui/call_arg.hpp"

@@ -6,10 +6,12 @@ namespace tolvik::sui {
 
 std::string_view message(ObjectIdError e) noexcept {
   switch (e) {
-    case ObjectIdError::Empty: return "object id is empty";
+    case ObjectIdError::Empty:
+      return "object id is empty";
     case ObjectIdError::BadLength:
       return "object id must be 64 hex digits, or 0x followed by 1 to 64 hex digits";
-    case ObjectIdError::NotHex: return "object id holds a character that is not a hex digit";
+    case ObjectIdError::NotHex:
+      return "object id holds a character that is not a hex digit";
   }
   return "invalid object id";
 }

@@ -10,9 +10,9 @@
 namespace tolvik::sui {
 
 enum class ObjectIdError : std::uint8_t {
-  Empty,         // no text
-  BadLength,     // without "0x" not 64 digits; with "0x" more than 64 digits
-  NotHex,        // a character other than a hex digit after the optional "0x"
+  Empty,      // no text
+  BadLength,  // without "0x" not 64 digits; with "0x" more than 64 digits
+  NotHex,     // a character other than a hex digit after the optional "0x"
 };
 [[nodiscard]] std::string_view message(ObjectIdError e) noexcept;
 

@@ -42,12 +42,16 @@ void write_arg(bcs::Writer& w, const CallArg& arg) {
 
 std::optional<CallArg> read_arg(bcs::Reader& r) {
   switch (r.uleb128()) {
-    case 0: return CallArg{Pure{r.bytes()}};
-    case 1: break;
-    default: return std::nullopt;
+    case 0:
+      return CallArg{Pure{r.bytes()}};
+    case 1:
+      break;
+    default:
+      return std::nullopt;
   }
   switch (r.uleb128()) {
-    case 0: return CallArg{ObjectArg{ImmOrOwnedObject{read_ref(r)}}};
+    case 0:
+      return CallArg{ObjectArg{ImmOrOwnedObject{read_ref(r)}}};
     case 1: {
       SharedObject s;
       s.id.bytes = r.fixed<32>();
@@ -55,8 +59,10 @@ std::optional<CallArg> read_arg(bcs::Reader& r) {
       s.is_mutable = r.boolean();
       return CallArg{ObjectArg{s}};
     }
-    case 2: return CallArg{ObjectArg{Receiving{read_ref(r)}}};
-    default: return std::nullopt;
+    case 2:
+      return CallArg{ObjectArg{Receiving{read_ref(r)}}};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -114,7 +120,8 @@ Bytes to_bcs(const TransactionData& tx) {
   return std::move(w).take();
 }
 
-std::expected<TransactionData, std::string> transaction_from_bcs(std::span<const std::uint8_t> bytes) {
+std::expected<TransactionData, std::string> transaction_from_bcs(
+    std::span<const std::uint8_t> bytes) {
   bcs::Reader r(bytes);
   TransactionData tx;
   if (r.uleb128() != 0 || !r.ok()) return bad(r, "not TransactionData V1");
@@ -133,7 +140,8 @@ std::expected<TransactionData, std::string> transaction_from_bcs(std::span<const
     c.module = r.str();
     c.function = r.str();
     const auto n_types = r.count();
-    for (std::uint32_t j = 0; j < n_types && r.ok(); ++j) c.type_arguments.push_back(read_type_tag(r));
+    for (std::uint32_t j = 0; j < n_types && r.ok(); ++j)
+      c.type_arguments.push_back(read_type_tag(r));
     const auto n_args = r.count();
     for (std::uint32_t j = 0; j < n_args && r.ok(); ++j) {
       auto a = read_argument(r);
@@ -149,9 +157,13 @@ std::expected<TransactionData, std::string> transaction_from_bcs(std::span<const
   tx.gas.price = r.u64();
   tx.gas.budget = r.u64();
   switch (r.uleb128()) {
-    case 0: break;
-    case 1: tx.expiration_epoch = r.u64(); break;
-    default: return bad(r, "unknown expiration");
+    case 0:
+      break;
+    case 1:
+      tx.expiration_epoch = r.u64();
+      break;
+    default:
+      return bad(r, "unknown expiration");
   }
   if (!r.ok()) return bad(r, "malformed or truncated transaction");
   if (!r.at_end()) return bad(r, "trailing bytes");

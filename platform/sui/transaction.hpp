@@ -94,7 +94,8 @@ struct TransactionData {
 [[nodiscard]] Digest32 intent_digest(std::span<const std::uint8_t> tx_bytes) noexcept;
 
 // flag || signature(64) || public key: 97 bytes for Ed25519, 98 for secp.
-[[nodiscard]] Bytes serialized_signature(const KeyPair& key, std::span<const std::uint8_t> tx_bytes);
+[[nodiscard]] Bytes serialized_signature(const KeyPair& key,
+                                         std::span<const std::uint8_t> tx_bytes);
 
 struct SignedBy {
   SignatureScheme scheme;

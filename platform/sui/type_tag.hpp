@@ -15,8 +15,17 @@ namespace tolvik::sui {
 struct TypeTag {
   // Values are the BCS variant indexes.
   enum class Kind : std::uint8_t {
-    Bool = 0, U8 = 1, U64 = 2, U128 = 3, Address = 4, Signer = 5,
-    Vector = 6, Struct = 7, U16 = 8, U32 = 9, U256 = 10,
+    Bool = 0,
+    U8 = 1,
+    U64 = 2,
+    U128 = 3,
+    Address = 4,
+    Signer = 5,
+    Vector = 6,
+    Struct = 7,
+    U16 = 8,
+    U32 = 9,
+    U256 = 10,
   };
   Kind kind = Kind::Bool;
   std::vector<TypeTag> params;  // Vector: its element type; Struct: its type parameters

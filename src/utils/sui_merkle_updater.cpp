@@ -1,12 +1,12 @@
 #include "src/utils/sui_merkle_updater.hpp"
 
-#include <chrono>
+#include <fmt/format.h>
 
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/json.hpp>
-#include <fmt/format.h>
+#include <chrono>
 
 #include "platform/core/debug.hpp"
 #include "platform/core/duration.hpp"
@@ -126,16 +126,16 @@ boost::asio::awaitable<std::expected<void, Error>> SuiMerkleUpdater::update_sui_
     auto price = co_await client.reference_gas_price();
     if (!price) co_return std::unexpected(price.error());
 
-    const auto type_argument = fmt::format("0x{}::liquidity_pool::{}", sui::to_hex(package->bytes),
-                                           one_time_witness_);
+    const auto type_argument =
+        fmt::format("0x{}::liquidity_pool::{}", sui::to_hex(package->bytes), one_time_witness_);
     auto arguments = call_arguments(*cap, *bank, epoch, merkle_root, leaf_index, proof_hashes,
-                                     aggregate_public_key, aggregate_signature, bump);
+                                    aggregate_public_key, aggregate_signature, bump);
     if (!arguments) co_return std::unexpected(arguments.error());
 
-    sui::MoveCallRequest request{sender,          *package,
+    sui::MoveCallRequest request{sender,           *package,
                                  "liquidity_pool", "update_merkle_root_state",
-                                 {type_argument}, std::move(*arguments),
-                                 kGasBudget,      *price};
+                                 {type_argument},  std::move(*arguments),
+                                 kGasBudget,       *price};
     auto tx = co_await sui::build_move_call(client, std::move(request));
     if (!tx) {
       log::error(kTarget, "Failed to build transaction data for updating SUI merkle root state: {}",
@@ -161,8 +161,10 @@ boost::asio::awaitable<std::expected<void, Error>> SuiMerkleUpdater::update_sui_
   }
 
   if (answer.status != "success") {
-    log::error(kTarget, "SUI update merkle root transaction submitted but failed at this transaction digest: {}",
-               answer.digest);
+    log::error(
+        kTarget,
+        "SUI update merkle root transaction submitted but failed at this transaction digest: {}",
+        answer.digest);
     co_return std::expected<void, Error>{};
   }
   const auto text = success_text(epoch, std::chrono::steady_clock::now() - start, answer.digest);

@@ -1,9 +1,9 @@
 #include "testing/sui_node/sui_node.hpp"
 
-#include <condition_variable>
+#include <fmt/format.h>
 
 #include <boost/json.hpp>
-#include <fmt/format.h>
+#include <condition_variable>
 
 #include "platform/sui/encoding.hpp"
 #include "platform/sui/json_rpc_reader.hpp"
@@ -13,9 +13,12 @@ namespace {
 
 namespace json = boost::json;
 
-constexpr const char* kMethods[] = {"rpc.discover", "suix_getReferenceGasPrice",
-                                    "sui_getNormalizedMoveFunction", "sui_multiGetObjects",
-                                    "suix_getCoins", "sui_executeTransactionBlock"};
+constexpr const char* kMethods[] = {"rpc.discover",
+                                    "suix_getReferenceGasPrice",
+                                    "sui_getNormalizedMoveFunction",
+                                    "sui_multiGetObjects",
+                                    "suix_getCoins",
+                                    "sui_executeTransactionBlock"};
 
 // A refusal of the request, answered as a JSON-RPC error object.
 struct RpcFailure {
@@ -37,8 +40,8 @@ struct SuiNode::State {
   test_http::Reply handle(const test_http::Request& request);
 
  private:
-  std::expected<json::value, RpcFailure> answer(const std::string& method, const json::array& params,
-                                                bool& drop);
+  std::expected<json::value, RpcFailure> answer(const std::string& method,
+                                                const json::array& params, bool& drop);
   std::expected<json::value, RpcFailure> objects(const json::array& params);
   std::expected<json::value, RpcFailure> coins(const json::array& params);
   std::expected<json::value, RpcFailure> execute(const json::array& params, bool& drop);
@@ -71,23 +74,26 @@ test_http::Reply SuiNode::State::handle(const test_http::Request& request) {
   if (result) {
     reply["result"] = std::move(*result);
   } else {
-    reply["error"] = json::object{{"code", result.error().code}, {"message", result.error().message}};
+    reply["error"] =
+        json::object{{"code", result.error().code}, {"message", result.error().message}};
   }
   return test_http::Reply::json(json::serialize(reply));
 }
 
 std::expected<json::value, RpcFailure> SuiNode::State::answer(const std::string& method,
-                                                              const json::array& params, bool& drop) {
+                                                              const json::array& params,
+                                                              bool& drop) {
   if (method == "rpc.discover") {
     json::array names;
     for (const char* m : kMethods) names.push_back(json::object{{"name", m}});
-    return json::value(json::object{{"openrpc", "1.2.6"},
-                                    {"info", json::object{{"title", "Sui JSON-RPC"},
-                                                          {"version", "1.99.0-simulated"}}},
-                                    {"methods", std::move(names)}});
+    return json::value(json::object{
+        {"openrpc", "1.2.6"},
+        {"info", json::object{{"title", "Sui JSON-RPC"}, {"version", "1.99.0-simulated"}}},
+        {"methods", std::move(names)}});
   }
   if (method == "suix_getReferenceGasPrice") {
-    if (scenario.gas_price_error) return std::unexpected(RpcFailure{-32603, *scenario.gas_price_error});
+    if (scenario.gas_price_error)
+      return std::unexpected(RpcFailure{-32603, *scenario.gas_price_error});
     return json::value(std::to_string(scenario.gas_price));
   }
   if (method == "sui_getNormalizedMoveFunction") {
@@ -125,8 +131,8 @@ std::expected<json::value, RpcFailure> SuiNode::State::objects(const json::array
     seen.push_back(text);
     const auto it = scenario.objects.find(text);
     if (it == scenario.objects.end()) {
-      out.push_back(json::object{
-          {"error", json::object{{"code", "notExists"}, {"object_id", text}}}});
+      out.push_back(
+          json::object{{"error", json::object{{"code", "notExists"}, {"object_id", text}}}});
     } else {
       out.push_back(it->second);
     }
@@ -142,8 +148,8 @@ std::expected<json::value, RpcFailure> SuiNode::State::coins(const json::array& 
     page = std::stoul(cursor.substr(7));
   }
   if (page >= scenario.coin_pages.size()) {
-    return json::value(json::object{{"data", json::array{}}, {"nextCursor", nullptr},
-                                    {"hasNextPage", false}});
+    return json::value(
+        json::object{{"data", json::array{}}, {"nextCursor", nullptr}, {"hasNextPage", false}});
   }
   auto out = scenario.coin_pages[page].as_object();
   const bool more = page + 1 < scenario.coin_pages.size();
@@ -167,15 +173,15 @@ std::optional<std::string> SuiNode::State::check(const sui::TransactionData& tx)
         found = found || (c.ref == pay && c.balance >= tx.gas.budget);
       }
     }
-    if (!found) return "gas payment " + pay.id.to_string() + " is not a coin able to pay the budget";
+    if (!found)
+      return "gas payment " + pay.id.to_string() + " is not a coin able to pay the budget";
   }
   for (const auto& in : tx.inputs) {
     const auto* arg = std::get_if<sui::ObjectArg>(&in);
     if (!arg) continue;
     if (const auto* own = std::get_if<sui::ImmOrOwnedObject>(arg)) {
       const auto o = object(own->ref.id);
-      if (!o || o->error || o->ref != own->ref ||
-          o->owner.kind == sui::Owner::Kind::Shared) {
+      if (!o || o->error || o->ref != own->ref || o->owner.kind == sui::Owner::Kind::Shared) {
         return "object " + own->ref.id.to_string() + " is not available at that version";
       }
     } else if (const auto* sh = std::get_if<sui::SharedObject>(arg)) {
@@ -233,7 +239,8 @@ std::expected<json::value, RpcFailure> SuiNode::State::execute(const json::array
       drop = true;
       return json::value(nullptr);
     case Outcome::MoveAbort:
-    case Outcome::Success: break;
+    case Outcome::Success:
+      break;
   }
   json::object status{{"status", outcome == Outcome::Success ? "success" : "failure"}};
   if (outcome == Outcome::MoveAbort) {
@@ -242,17 +249,16 @@ std::expected<json::value, RpcFailure> SuiNode::State::execute(const json::array
         "function: 3, instruction: 12, function_name: Some(\"update_merkle_root_state\") }, 4) in "
         "command 0";
   }
-  return json::value(json::object{
-      {"digest", digest},
-      {"transaction", json::object{{"txSignatures", params[1]}}},
-      {"rawTransaction", params[0]},
-      {"effects", json::object{{"messageVersion", "v1"},
-                               {"status", std::move(status)},
-                               {"transactionDigest", digest}}},
-      {"events", json::array{}},
-      {"objectChanges", json::array{}},
-      {"balanceChanges", json::array{}},
-      {"confirmedLocalExecution", false}});
+  return json::value(json::object{{"digest", digest},
+                                  {"transaction", json::object{{"txSignatures", params[1]}}},
+                                  {"rawTransaction", params[0]},
+                                  {"effects", json::object{{"messageVersion", "v1"},
+                                                           {"status", std::move(status)},
+                                                           {"transactionDigest", digest}}},
+                                  {"events", json::array{}},
+                                  {"objectChanges", json::array{}},
+                                  {"balanceChanges", json::array{}},
+                                  {"confirmedLocalExecution", false}});
 }
 
 SuiNode::SuiNode(Scenario scenario)
@@ -288,8 +294,7 @@ std::vector<std::string> SuiNode::refused() const {
 
 bool SuiNode::wait_for_executions(std::size_t n, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(state_->mutex);
-  return state_->changed.wait_for(lock, timeout,
-                                  [&] { return state_->executions_received >= n; });
+  return state_->changed.wait_for(lock, timeout, [&] { return state_->executions_received >= n; });
 }
 
 Scenario SuiNode::from_vector_node(const json::value& node) {

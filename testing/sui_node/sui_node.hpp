@@ -7,6 +7,7 @@
 // the node recorded, not on what the client meant to send.
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -16,8 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <boost/json/value.hpp>
 
 #include "platform/sui/transaction.hpp"
 #include "testing/http/server.hpp"
@@ -32,9 +31,9 @@ enum class Outcome : std::uint8_t {
 };
 
 struct Scenario {
-  boost::json::value function;                    // sui_getNormalizedMoveFunction result
+  boost::json::value function;                        // sui_getNormalizedMoveFunction result
   std::map<std::string, boost::json::value> objects;  // id ("0x" + 64 digits) -> {"data": ...}
-  std::vector<boost::json::value> coin_pages;     // suix_getCoins results, page by page
+  std::vector<boost::json::value> coin_pages;         // suix_getCoins results, page by page
   std::uint64_t gas_price = 750;
   // Outcome of each execution in turn; Success once the list is used up.
   std::deque<Outcome> executions;

@@ -1,10 +1,9 @@
 // Answers of a Sui full node are outside input: every reader must return a
 // value or an error for any JSON, never crash.
+#include <boost/json.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include <boost/json.hpp>
 
 #include "platform/sui/json_rpc_reader.hpp"
 

@@ -38,10 +38,17 @@ TEST(Bech32, AcceptsBip173ValidTexts) {
 
 TEST(Bech32, RejectsMalformedTexts) {
   const Case cases[] = {
-      {"hrp char below 33", "\x20" "1nwldj5", b32::DecodeError::InvalidCharacter},
-      {"char 127", "\x7f" "1axkwrx", b32::DecodeError::InvalidCharacter},
+      {"hrp char below 33",
+       "\x20"
+       "1nwldj5",
+       b32::DecodeError::InvalidCharacter},
+      {"char 127",
+       "\x7f"
+       "1axkwrx",
+       b32::DecodeError::InvalidCharacter},
       {"too long (91)",
-       "an84characterslonghumanreadablepartthatcontainsthenumber1andtheexcludedcharactersbio1569pvx",
+       "an84characterslonghumanreadablepartthatcontainsthenumber1andtheexcludedcharactersbio1569pv"
+       "x",
        b32::DecodeError::InvalidLength},
       {"no separator", "pzry9x0s0muk", b32::DecodeError::MissingSeparator},
       {"empty hrp", "1pzry9x0s0muk", b32::DecodeError::MissingSeparator},

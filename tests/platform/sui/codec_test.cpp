@@ -55,8 +55,8 @@ TEST(SuiTypeTag, RejectsWhatMoveRejects) {
   for (const auto& c : v.at("invalid").as_array()) {
     EXPECT_FALSE(parse_type_tag(c.at("text").as_string())) << c.at("reason").as_string();
   }
-  const char* more[] = {"", "vector<>", "vector<u8", "0X2::m::W", "0x2::m", "0x2:m::W",
-                        "0x2::m::W<u8,>", "u9", "0x2::m::W<u8>>"};
+  const char* more[] = {"",         "vector<>",       "vector<u8", "0X2::m::W",     "0x2::m",
+                        "0x2:m::W", "0x2::m::W<u8,>", "u9",        "0x2::m::W<u8>>"};
   for (const char* t : more) EXPECT_FALSE(parse_type_tag(t)) << t;
 }
 
@@ -76,8 +76,8 @@ TEST(SuiTypeTag, PrintsFullAddressesAndSkipsBlanksBetweenTokens) {
 
 TEST(SuiBcs, WritesUleb128AndIntegersAsTheChainDoes) {
   const std::pair<std::uint64_t, const char*> uleb[] = {
-      {0, "00"}, {127, "7f"}, {128, "8001"}, {300, "ac02"}, {16384, "808001"},
-      {0xffffffff, "ffffffff0f"}};
+      {0, "00"},     {127, "7f"},       {128, "8001"},
+      {300, "ac02"}, {16384, "808001"}, {0xffffffff, "ffffffff0f"}};
   for (const auto& [value, hex] : uleb) {
     bcs::Writer w;
     w.uleb128(value);

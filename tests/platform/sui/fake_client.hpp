@@ -2,11 +2,10 @@
 // members), read with the same readers the JSON-RPC client uses.
 #pragma once
 
+#include <boost/json.hpp>
 #include <deque>
 #include <string>
 #include <vector>
-
-#include <boost/json.hpp>
 
 #include "platform/sui/client.hpp"
 #include "platform/sui/json_rpc_reader.hpp"
@@ -17,8 +16,8 @@ class FakeClient final : public Client {
  public:
   explicit FakeClient(boost::json::value node) : node_(std::move(node)) {}
 
-  std::vector<std::string> calls;                 // method names, in order
-  std::deque<boost::json::value> coin_pages;      // when not empty, answers suix_getCoins in turn
+  std::vector<std::string> calls;                   // method names, in order
+  std::deque<boost::json::value> coin_pages;        // when not empty, answers suix_getCoins in turn
   std::vector<std::optional<std::string>> cursors;  // cursor of each suix_getCoins call
 
   boost::asio::awaitable<std::expected<std::uint64_t, Error>> reference_gas_price() override {

@@ -1,8 +1,8 @@
 #include "platform/sui/keys.hpp"
 
-#include <map>
-
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "platform/sui/encoding.hpp"
 #include "tests/platform/sui/vectors.hpp"
@@ -129,7 +129,8 @@ TEST(SuiKeys, EcdsaSignaturesHaveALowSAndAHighSIsRefused) {
       // s' = n - s is the other valid signature; the chain refuses it.
       int borrow = 0;
       for (int j = 31; j >= 0; --j) {
-        const int d = n[static_cast<std::size_t>(j)] - sig[static_cast<std::size_t>(32 + j)] - borrow;
+        const int d =
+            n[static_cast<std::size_t>(j)] - sig[static_cast<std::size_t>(32 + j)] - borrow;
         sig[static_cast<std::size_t>(32 + j)] = static_cast<std::uint8_t>(d & 0xff);
         borrow = d < 0 ? 1 : 0;
       }

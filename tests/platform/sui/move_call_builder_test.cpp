@@ -1,9 +1,10 @@
 #include "platform/sui/move_call_builder.hpp"
 
+#include <gtest/gtest.h>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
-#include <gtest/gtest.h>
 
 #include "platform/sui/json_rpc_reader.hpp"
 #include "tests/platform/sui/fake_client.hpp"
@@ -106,13 +107,13 @@ TEST(SuiMoveCallBuilder, PagesThroughCoinsSkippingSmallOnesAndInputs) {
   EXPECT_EQ(node.cursors, (std::vector<std::optional<std::string>>{std::nullopt, "page2"}));
 
   FakeClient poor(c.at("node"));
-  poor.coin_pages = {json::object{
-      {"data", json::array{coin(good, "999999", "1")}}, {"nextCursor", nullptr}, {"hasNextPage", false}}};
+  poor.coin_pages = {json::object{{"data", json::array{coin(good, "999999", "1")}},
+                                  {"nextCursor", nullptr},
+                                  {"hasNextPage", false}}};
   const auto none = run(build_move_call(poor, request_for(c)));
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error().display(),
-            "no SUI coin of " + str(c.at("derived").at("sender")) +
-                " with a balance of at least 1000000 to pay for gas");
+  EXPECT_EQ(none.error().display(), "no SUI coin of " + str(c.at("derived").at("sender")) +
+                                        " with a balance of at least 1000000 to pay for gas");
 }
 
 TEST(SuiMoveCallBuilder, ObjectOwnersDecideTheObjectArgument) {
@@ -129,8 +130,8 @@ TEST(SuiMoveCallBuilder, ObjectOwnersDecideTheObjectArgument) {
   ObjectRef current{bank, 4242, {}};
   std::copy(digest.begin(), digest.end(), current.digest.begin());
   const Row rows[] = {
-      {"shared, &mut", json::parse(R"({"Shared":{"initial_shared_version":311}})"), "MutableReference",
-       SharedObject{bank, 311, true}},
+      {"shared, &mut", json::parse(R"({"Shared":{"initial_shared_version":311}})"),
+       "MutableReference", SharedObject{bank, 311, true}},
       {"shared, &", json::parse(R"({"Shared":{"initial_shared_version":"311"}})"), "Reference",
        SharedObject{bank, 311, false}},
       {"shared, by value", json::parse(R"({"Shared":{"initial_shared_version":7}})"), nullptr,
@@ -218,15 +219,22 @@ TEST(SuiMoveCallBuilder, FailsWithAnErrorNamingTheProblem) {
 }
 
 TEST(SuiJsonValue, RefusesValuesThatAreNotMoveArguments) {
-  const char* refused[] = {"null", "{}", "-1", "1.5", R"([1,"a"])", R"([[1],[true]])",
-                           R"([[1],[{}]])", R"([[[1]],[2]])", R"([[],[[1]],[1]])"};
+  const char* refused[] = {"null",
+                           "{}",
+                           "-1",
+                           "1.5",
+                           R"([1,"a"])",
+                           R"([[1],[true]])",
+                           R"([[1],[{}]])",
+                           R"([[[1]],[2]])",
+                           R"([[],[[1]],[1]])"};
   for (const char* text : refused) {
     const auto v = SuiJsonValue::make(json::parse(text));
     ASSERT_FALSE(v) << text;
     EXPECT_TRUE(v.error().display().starts_with("invalid call argument value: ")) << text;
   }
-  const char* accepted[] = {R"("0x2")", "true", "0", "18446744073709551615", "[]",
-                            "[[1,2],[]]", "[[],[1]]", R"(["a","b"])"};
+  const char* accepted[] = {R"("0x2")", "true",       "0",        "18446744073709551615",
+                            "[]",       "[[1,2],[]]", "[[],[1]]", R"(["a","b"])"};
   for (const char* text : accepted) EXPECT_TRUE(SuiJsonValue::make(json::parse(text))) << text;
 }
 
@@ -245,14 +253,18 @@ TEST(SuiCallArg, EncodesPureValuesByParameterType) {
       {R"("U8")", R"("")", nullptr},
       {R"("U8")", R"("+1")", nullptr},
       {R"("U16")", R"("258")", "0201"},
-      {R"("U128")", R"("340282366920938463463374607431768211455")", "ffffffffffffffffffffffffffffffff"},
+      {R"("U128")", R"("340282366920938463463374607431768211455")",
+       "ffffffffffffffffffffffffffffffff"},
       {R"("U256")", R"("1")", "0100000000000000000000000000000000000000000000000000000000000000"},
       {R"("Bool")", "true", "01"},
       {R"("Bool")", R"("true")", nullptr},
-      {R"("Address")", R"("0x2")", "0000000000000000000000000000000000000000000000000000000000000002"},
+      {R"("Address")", R"("0x2")",
+       "0000000000000000000000000000000000000000000000000000000000000002"},
       {R"({"Vector":"U8"})", "[1,2]", "020102"},
       {R"({"Vector":"U8"})", R"("ab")", "026162"},
-      {R"({"Vector":{"Vector":"U8"}})", "[[1,2],[3]]", "0202010201" "03"},
+      {R"({"Vector":{"Vector":"U8"}})", "[[1,2],[3]]",
+       "0202010201"
+       "03"},
       {R"({"Vector":{"Vector":"U8"}})", "[]", "00"},
       {R"({"Vector":"U64"})", R"(["1"])", "010100000000000000"},
       {R"({"Struct":{"address":"0x1","module":"string","name":"String","typeArguments":[]}})",

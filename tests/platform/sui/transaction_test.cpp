@@ -36,8 +36,11 @@ TransactionData assemble(const boost::json::value& c) {
           {id(in.at("objectId")), u64(in.at("version")), digest(in.at("digest"))}}});
     }
   }
-  MoveCall call{id(derived.at("package_id")), "liquidity_pool", "update_merkle_root_state",
-                {parse_type_tag(derived.at("type_argument").as_string()).value()}, {}};
+  MoveCall call{id(derived.at("package_id")),
+                "liquidity_pool",
+                "update_merkle_root_state",
+                {parse_type_tag(derived.at("type_argument").as_string()).value()},
+                {}};
   for (std::uint16_t i = 0; i < tx.inputs.size(); ++i) {
     call.arguments.push_back({Argument::Kind::Input, i, 0});
   }
@@ -88,8 +91,8 @@ TEST(SuiTransaction, DecodesWhatItEncodesAndRefusesDamagedBytes) {
 
     auto longer = bytes;
     longer.push_back(0);
-    EXPECT_EQ(transaction_from_bcs(longer).error(), "trailing bytes at byte " +
-                                                        std::to_string(bytes.size()));
+    EXPECT_EQ(transaction_from_bcs(longer).error(),
+              "trailing bytes at byte " + std::to_string(bytes.size()));
     for (std::size_t cut = 0; cut < bytes.size(); cut += 37) {
       EXPECT_FALSE(transaction_from_bcs(std::span(bytes).first(cut))) << cut;
     }

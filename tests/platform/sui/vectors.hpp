@@ -1,11 +1,10 @@
 // Loads the Sui known-answer vectors.
 #pragma once
 
+#include <boost/json.hpp>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <boost/json.hpp>
 
 #include "platform/sui/encoding.hpp"
 

@@ -1,8 +1,9 @@
 // The JSON-RPC client's requests and its error texts, against a scripted server.
 #include "platform/sui/json_rpc_client.hpp"
 
-#include <boost/json.hpp>
 #include <gtest/gtest.h>
+
+#include <boost/json.hpp>
 
 #include "platform/sui/json_rpc_reader.hpp"
 #include "testing/http/server.hpp"
@@ -40,8 +41,9 @@ TEST(SuiJsonRpcClient, PostsJsonRpcRequestsWithRisingIds) {
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(json::parse(requests[0].body),
             json::parse(R"({"jsonrpc":"2.0","id":1,"method":"rpc.discover","params":[]})"));
-  EXPECT_EQ(json::parse(requests[2].body),
-            json::parse(R"({"jsonrpc":"2.0","id":3,"method":"suix_getReferenceGasPrice","params":[]})"));
+  EXPECT_EQ(
+      json::parse(requests[2].body),
+      json::parse(R"({"jsonrpc":"2.0","id":3,"method":"suix_getReferenceGasPrice","params":[]})"));
   for (const auto& r : requests) {
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.target, "/v1?token=abc");
@@ -57,7 +59,8 @@ TEST(SuiJsonRpcClient, ErrorTextsNameTheMethodOrEndpointButNoPath) {
   };
   const Row rows[] = {
       {"JSON-RPC error",
-       test_http::Reply::json(R"({"jsonrpc":"2.0","id":2,"error":{"code":-32002,"message":"Transaction validator signing failed"}})"),
+       test_http::Reply::json(
+           R"({"jsonrpc":"2.0","id":2,"error":{"code":-32002,"message":"Transaction validator signing failed"}})"),
        "RPC error -32002 from suix_getReferenceGasPrice: Transaction validator signing failed"},
       {"HTTP 503", test_http::Reply::json("{}", 503),
        "HTTP status server error (503 Service Unavailable) for url ({endpoint})"},
@@ -77,7 +80,8 @@ TEST(SuiJsonRpcClient, ErrorTextsNameTheMethodOrEndpointButNoPath) {
     if (const auto at = expected.find("{endpoint}"); at != std::string::npos) {
       expected.replace(at, 10, s.endpoint());
     }
-    EXPECT_TRUE(r.error().display().starts_with(expected)) << row.what << ": " << r.error().display();
+    EXPECT_TRUE(r.error().display().starts_with(expected))
+        << row.what << ": " << r.error().display();
     EXPECT_EQ(r.error().debug().find("token"), std::string::npos) << row.what;
   }
 }
@@ -125,7 +129,8 @@ TEST(SuiJsonRpcReader, ReadsNodeAnswersAndRefusesMalformedOnes) {
       R"([{"data":{"objectId":"0x2","version":"4","digest":"2HdRQRruRvigprFvoCWnfBehKyfZc9mg6XhNxvZ2nvhD"}}])",
       R"({"data":{}})",
   };
-  for (const char* text : bad_objects) EXPECT_FALSE(json_rpc::read_objects(json::parse(text))) << text;
+  for (const char* text : bad_objects)
+    EXPECT_FALSE(json_rpc::read_objects(json::parse(text))) << text;
 
   const char* u64s[][2] = {{R"("18446744073709551615")", "18446744073709551615"},
                            {"42", "42"},
@@ -143,14 +148,13 @@ TEST(SuiJsonRpcReader, ReadsNodeAnswersAndRefusesMalformedOnes) {
     }
   }
   // Types nested beyond any real parameter are refused.
-  EXPECT_FALSE(json_rpc::read_move_type(json::parse(
-      [] {
-        std::string t;
-        for (int i = 0; i < 20; ++i) t += R"({"Vector":)";
-        t += R"("U8")";
-        for (int i = 0; i < 20; ++i) t += "}";
-        return t;
-      }())));
+  EXPECT_FALSE(json_rpc::read_move_type(json::parse([] {
+    std::string t;
+    for (int i = 0; i < 20; ++i) t += R"({"Vector":)";
+    t += R"("U8")";
+    for (int i = 0; i < 20; ++i) t += "}";
+    return t;
+  }())));
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // Runs a coroutine to its end on an io_context.
 #pragma once
 
-#include <exception>
-#include <optional>
-
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
+#include <exception>
+#include <optional>
 
 namespace tolvik::testing {
 

@@ -1,12 +1,12 @@
 // The simulated node verifies what it is sent instead of trusting it.
 #include "testing/sui_node/sui_node.hpp"
 
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
 #include <fstream>
 #include <functional>
 #include <sstream>
-
-#include <boost/json.hpp>
-#include <gtest/gtest.h>
 
 #include "platform/sui/json_rpc_client.hpp"
 #include "platform/sui/json_rpc_reader.hpp"
@@ -45,11 +45,13 @@ sui::MoveCallRequest request_for(const json::value& c) {
 TEST(SuiNode, RefusesTransactionsThatDoNotHoldUp) {
   const auto c = vector_case(0);
   const auto key =
-      sui::KeyPair::from_sui_private_key(c.at("config").at("sui_keeper_keypair").as_string()).value();
+      sui::KeyPair::from_sui_private_key(c.at("config").at("sui_keeper_keypair").as_string())
+          .value();
   // The second secret of the vectors: another address.
-  const auto stranger = sui::KeyPair::from_sui_private_key(
-                            "suiprivkey1qrllal0ul0a0n78h7m6lfulj78cwlmhdan47460gulnwte8ruts7qpwd73a")
-                            .value();
+  const auto stranger =
+      sui::KeyPair::from_sui_private_key(
+          "suiprivkey1qrllal0ul0a0n78h7m6lfulj78cwlmhdan47460gulnwte8ruts7qpwd73a")
+          .value();
   struct Row {
     const char* what;
     std::function<void(sui::TransactionData&)> change_tx;
@@ -68,14 +70,17 @@ TEST(SuiNode, RefusesTransactionsThatDoNotHoldUp) {
          p[0] = sui::to_base64(bytes);
        },
        "signature does not verify"},
-      {"stale owned object", [](sui::TransactionData& tx) {
+      {"stale owned object",
+       [](sui::TransactionData& tx) {
          std::get<sui::ImmOrOwnedObject>(std::get<sui::ObjectArg>(tx.inputs[0])).ref.version -= 1;
        },
        &key, none_params,
        "object 0x00000000000000000000000000000000000000000000000000000000000007c1 is not available "
        "at that version"},
-      {"wrong initial shared version", [](sui::TransactionData& tx) {
-         std::get<sui::SharedObject>(std::get<sui::ObjectArg>(tx.inputs[1])).initial_shared_version = 1;
+      {"wrong initial shared version",
+       [](sui::TransactionData& tx) {
+         std::get<sui::SharedObject>(std::get<sui::ObjectArg>(tx.inputs[1]))
+             .initial_shared_version = 1;
        },
        &key, none_params,
        "object 0xb0b3b6b9bcbfc2c5c8cbced1d4d7dadde0e3e6e9eceff2f5f8fbfe0104070a0d is not shared at "
@@ -84,12 +89,14 @@ TEST(SuiNode, RefusesTransactionsThatDoNotHoldUp) {
        none_params, "gas price 751 is not the reference gas price 750"},
       {"unknown gas coin", [](sui::TransactionData& tx) { tx.gas.payment[0].version += 1; }, &key,
        none_params,
-       "gas payment 0x14212e3b4855626f7c8996a3b0bdcad7e4f1fe0b1825323f4c596673808d9aa7 is not a coin "
+       "gas payment 0x14212e3b4855626f7c8996a3b0bdcad7e4f1fe0b1825323f4c596673808d9aa7 is not a "
+       "coin "
        "able to pay the budget"},
       {"other request type", none_tx, &key, [](json::array& p) { p[3] = "WaitForLocalExecution"; },
        "unexpected request type"},
       {"an option missing", none_tx, &key,
-       [](json::array& p) { p[2].as_object().erase("showRawEffects"); }, "unexpected response options"},
+       [](json::array& p) { p[2].as_object().erase("showRawEffects"); },
+       "unexpected response options"},
       {"trailing byte", none_tx, &key,
        [](json::array& p) {
          auto bytes = sui::from_base64(p[0].as_string()).value();
@@ -105,7 +112,8 @@ TEST(SuiNode, RefusesTransactionsThatDoNotHoldUp) {
     auto tx = run(io, sui::build_move_call(*client, request_for(c))).value();
     row.change_tx(tx);
     const auto bytes = sui::to_bcs(tx);
-    auto params = sui::json_rpc::execute_params(bytes, {sui::serialized_signature(*row.signer, bytes)});
+    auto params =
+        sui::json_rpc::execute_params(bytes, {sui::serialized_signature(*row.signer, bytes)});
     row.change_params(params);
     const auto answer = run(io, client->call("sui_executeTransactionBlock", params));
     ASSERT_FALSE(answer) << row.what;
@@ -124,7 +132,8 @@ TEST(SuiNode, RecordsTheMoveCallOfAnAcceptedTransaction) {
   auto client = run(io, sui::JsonRpcClient::connect(node.url())).value();
   EXPECT_EQ(client->node_version(), "1.99.0-simulated");
   const auto key =
-      sui::KeyPair::from_sui_private_key(c.at("config").at("sui_keeper_keypair").as_string()).value();
+      sui::KeyPair::from_sui_private_key(c.at("config").at("sui_keeper_keypair").as_string())
+          .value();
   const auto tx = run(io, sui::build_move_call(*client, request_for(c))).value();
   const auto bytes = sui::to_bcs(tx);
   const auto answer =
@@ -137,17 +146,19 @@ TEST(SuiNode, RecordsTheMoveCallOfAnAcceptedTransaction) {
   ASSERT_EQ(executed.size(), 1u);
   EXPECT_EQ(executed[0].tx, tx);
   EXPECT_EQ(executed[0].scheme, sui::SignatureScheme::Ed25519);
-  EXPECT_EQ(sui::to_hex(sui::to_bcs(executed[0].tx)), c.at("expected").at("tx_bcs_hex").as_string());
+  EXPECT_EQ(sui::to_hex(sui::to_bcs(executed[0].tx)),
+            c.at("expected").at("tx_bcs_hex").as_string());
 }
 
 TEST(SuiNode, PagesCoinsWithItsOwnCursors) {
   Scenario s;
   const auto page = [](const char* balance) {
     return json::value(json::object{
-        {"data", json::array{json::object{{"coinObjectId", "0x5"},
-                                          {"version", "1"},
-                                          {"digest", "2HdRQRruRvigprFvoCWnfBehKyfZc9mg6XhNxvZ2nvhD"},
-                                          {"balance", balance}}}}});
+        {"data",
+         json::array{json::object{{"coinObjectId", "0x5"},
+                                  {"version", "1"},
+                                  {"digest", "2HdRQRruRvigprFvoCWnfBehKyfZc9mg6XhNxvZ2nvhD"},
+                                  {"balance", balance}}}}});
   };
   s.coin_pages = {page("1"), page("2")};
   SuiNode node(s);

@@ -1,13 +1,13 @@
 #include "src/utils/sui_merkle_updater.hpp"
 
-#include <fstream>
-#include <sstream>
+#include <gtest/gtest.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/json.hpp>
-#include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
 
 #include "platform/log/log.hpp"
 #include "platform/sui/encoding.hpp"
@@ -88,10 +88,10 @@ struct Fixture {
       const auto it = config.find(key);
       return it != config.end() ? it->second : c.text(key);
     };
-    auto built = run(io, SuiMerkleUpdater::create(node.url(), text("sui_keeper_keypair"),
-                                                  text("sui_package_id"), text("sui_bank"),
-                                                  text("sui_bank_owner_cap"),
-                                                  text("sui_one_time_witness"), std::move(s)));
+    auto built = run(
+        io, SuiMerkleUpdater::create(node.url(), text("sui_keeper_keypair"), text("sui_package_id"),
+                                     text("sui_bank"), text("sui_bank_owner_cap"),
+                                     text("sui_one_time_witness"), std::move(s)));
     EXPECT_TRUE(built) << (built ? "" : built.error().debug());
     writer.emplace(std::move(*built));
   }
@@ -144,8 +144,9 @@ TEST(SuiMerkleUpdater, SubmitsEveryVectorTransactionByteForByteAndReportsIt) {
     const auto executed = f.node.executed();
     ASSERT_EQ(executed.size(), 1u) << (f.node.refused().empty() ? "" : f.node.refused()[0]);
     const auto& expected = cj.at("expected");
-    EXPECT_EQ(json::value(json::array(executed[0].raw_params.begin(), executed[0].raw_params.end())),
-              expected.at("execute_params"));
+    EXPECT_EQ(
+        json::value(json::array(executed[0].raw_params.begin(), executed[0].raw_params.end())),
+        expected.at("execute_params"));
     EXPECT_EQ(executed[0].digest, expected.at("tx_digest_base58").as_string());
     const auto& call = executed[0].tx.commands.at(0);
     EXPECT_EQ(call.module, "liquidity_pool");
@@ -229,8 +230,9 @@ TEST(SuiMerkleUpdater, AMoveAbortIsLoggedWithItsDigestAndNotReported) {
   const auto logs = sui_logs(cap);
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0].level, log::Level::Error);
-  EXPECT_EQ(logs[0].message, std::string(kSubmittedButFailed) +
-                                 std::string(c.c.at("expected").at("tx_digest_base58").as_string()));
+  EXPECT_EQ(logs[0].message,
+            std::string(kSubmittedButFailed) +
+                std::string(c.c.at("expected").at("tx_digest_base58").as_string()));
   EXPECT_EQ(f.node.executed().size(), 1u);
   EXPECT_TRUE(f.chat().empty());
 }
@@ -252,10 +254,11 @@ TEST(SuiMerkleUpdater, AWitnessThatIsNoMoveTypeFailsEveryBuildWithoutPause) {
   ASSERT_GE(logs.size(), 5u);
   for (const auto& l : logs) {
     EXPECT_EQ(l.level, log::Level::Error);
-    EXPECT_EQ(l.message, std::string(kBuildFailed) +
-                             "invalid type argument \"0x0b212a333c454e576069727b848d969fa8b1bac3ccd5"
-                             "dee7f0f9020b141d262f::liquidity_pool::MY WITNESS\": unexpected text "
-                             "after the type at offset 87");
+    EXPECT_EQ(l.message,
+              std::string(kBuildFailed) +
+                  "invalid type argument \"0x0b212a333c454e576069727b848d969fa8b1bac3ccd5"
+                  "dee7f0f9020b141d262f::liquidity_pool::MY WITNESS\": unexpected text "
+                  "after the type at offset 87");
   }
   // Nothing but gas-price requests after the client build, one per failed build,
   // and no 300 ms pauses between them: five builds well inside 4 x 300 ms.
@@ -277,13 +280,15 @@ TEST(SuiMerkleUpdater, BadIdsAndKeysEndTheUpdateBeforeAnyRequest) {
     std::string error_start;
   };
   const Row rows[] = {
-      {"sui_package_id", std::string(63, 'a'), "invalid package object id \"" + std::string(63, 'a')},
+      {"sui_package_id", std::string(63, 'a'),
+       "invalid package object id \"" + std::string(63, 'a')},
       {"sui_bank", "0X2", "invalid bank object id \"0X2\""},
       {"sui_bank_owner_cap", "0x2 ", "invalid bank owner cap object id \"0x2 \""},
       {"sui_keeper_keypair", "0x0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20",
        "invalid Sui private key: "},
       {"sui_keeper_keypair", key.substr(0, key.size() - 6) + "gfe94p", "invalid Sui private key: "},
-      {"sui_keeper_keypair", "suipubkey1qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzs23v9ccrydpk8qarc0jq8em9rf",
+      {"sui_keeper_keypair",
+       "suipubkey1qqqsyqcyq5rqwzqfpg9scrgwpugpzysnzs23v9ccrydpk8qarc0jq8em9rf",
        "invalid Sui private key: human-readable part is not suiprivkey"},
       {"sui_keeper_keypair", key + "\n", "invalid Sui private key: "},
   };
