@@ -120,14 +120,13 @@ inline constexpr Limbs kR2 = pow2_mod_p(512);
 }
 
 // The same product; at run time on processors with MULX and ADX, by the
-// routine of mont_mul_x86.hpp.
+// branch-free routine of mont_mul_x86.hpp.
 [[nodiscard]] constexpr Limbs mont_mul(const Limbs& a, const Limbs& b) noexcept {
 #if defined(__x86_64__)
   if (!std::is_constant_evaluated()) {
     if (x86::kHasMulxAdx) {
       Limbs r;
       x86::mont_mul(a.data(), b.data(), r.data());
-      if (geq(r, kP)) sub(r, r, kP);
       return r;
     }
   }

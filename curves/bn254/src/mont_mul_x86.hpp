@@ -66,8 +66,8 @@ alignas(64) inline constexpr std::uint64_t kModulus[5] = {0x3c208c16d87cfd47, 0x
   "adoxq %[hi], %[t3]\n\t"
 // clang-format on
 
-// a·b·2^-256 mod p, possibly plus p (below 2p), for reduced a and b.
-// Precondition: kHasMulxAdx.
+// a·b·2^-256 mod p for reduced a and b; the final subtraction of p is
+// branch-free like mod_add's. Precondition: kHasMulxAdx.
 inline void mont_mul(const std::uint64_t* a, const std::uint64_t* b, std::uint64_t* out) noexcept {
   std::uint64_t t0 = 0, t1 = 0, t2 = 0, t3 = 0, hi, c;
   __asm__(
@@ -77,10 +77,23 @@ inline void mont_mul(const std::uint64_t* a, const std::uint64_t* b, std::uint64
       : [a] "r"(a), [b] "r"(b), [p] "r"(kModulus), "m"(*reinterpret_cast<const Words*>(a)),
         "m"(*reinterpret_cast<const Words*>(b)), "m"(kModulus)
       : "rax", "rdx", "cc");
-  out[0] = t0;
-  out[1] = t1;
-  out[2] = t2;
-  out[3] = t3;
+  std::uint64_t s0 = t0, s1 = t1, s2 = t2, s3 = t3;
+  __asm__(
+      "subq 0(%[p]), %[s0]\n\t"
+      "sbbq 8(%[p]), %[s1]\n\t"
+      "sbbq 16(%[p]), %[s2]\n\t"
+      "sbbq 24(%[p]), %[s3]\n\t"
+      "cmovcq %[t0], %[s0]\n\t"
+      "cmovcq %[t1], %[s1]\n\t"
+      "cmovcq %[t2], %[s2]\n\t"
+      "cmovcq %[t3], %[s3]\n\t"
+      : [s0] "+&r"(s0), [s1] "+&r"(s1), [s2] "+&r"(s2), [s3] "+&r"(s3)
+      : [t0] "r"(t0), [t1] "r"(t1), [t2] "r"(t2), [t3] "r"(t3), [p] "r"(kModulus), "m"(kModulus)
+      : "cc");
+  out[0] = s0;
+  out[1] = s1;
+  out[2] = s2;
+  out[3] = s3;
 }
 
 #undef ORVANE_BN254_MONT_ROUND
