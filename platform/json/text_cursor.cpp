@@ -86,6 +86,21 @@ Error TextReader::eof(std::string_view what) const {
   return error_at(end_, fmt::format("EOF while parsing {}", what));
 }
 
+// Skips whole 8-byte blocks of printable ASCII other than '"' and '\\'; whatever
+// else a block holds is left to the byte-wise loop.
+void TextReader::skip_plain() noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  while (end_ - p_ >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p_, 8);
+    const std::uint64_t quote = w ^ (kOnes * '"'), backslash = w ^ (kOnes * '\\');
+    const std::uint64_t special = ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) |
+                                  ((backslash - kOnes) & ~backslash) | w;
+    if (special & kHigh) return;
+    p_ += 8;
+  }
+}
+
 void TextReader::skip_ws() noexcept {
   while (p_ != end_ && is_ws(*p_)) ++p_;
 }
@@ -215,6 +230,7 @@ Result TextReader::parse_string(std::string* out, std::string_view* view) {
   ++p_;  // the opening quote
   const char* start = p_;
   for (;;) {
+    skip_plain();
     if (p_ == end_) return std::unexpected(eof("a string"));
     const auto c = static_cast<unsigned char>(*p_);
     if (c == '"') {

@@ -55,6 +55,7 @@ class TextReader {
 
  private:
   void skip_ws() noexcept;
+  void skip_plain() noexcept;
   [[nodiscard]] Result parse_string(std::string* out, std::string_view* view);
   [[nodiscard]] Result parse_literal(std::string_view word);
   [[nodiscard]] Result skip_value();
