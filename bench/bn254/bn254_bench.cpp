@@ -76,7 +76,6 @@ void FqMultiplication(benchmark::State& state) {
     a = a * b;
     benchmark::DoNotOptimize(a);
   }
-  state.SetLabel("anchor: tens of ns");
 }
 BENCHMARK(FqMultiplication)->Apply(Repeated);
 
