@@ -53,6 +53,7 @@ class SuiMerkleUpdater {
   //  - an answer with successful effects is logged at INFO and sent as the
   //    "__**SUI**__" chat text; any other answer is logged at ERROR with its
   //    digest. Both end the update with success.
+  // The writer must outlive the operation: a detached task should own the copy it runs on.
   [[nodiscard]] boost::asio::awaitable<std::expected<void, Error>> update_sui_merkle_root_state(
       std::vector<std::array<std::uint8_t, 32>> proof_hashes, std::uint64_t epoch,
       std::array<std::uint8_t, 32> merkle_root, std::array<std::uint8_t, 64> aggregate_public_key,
