@@ -185,9 +185,9 @@ Command Config::command() {
 }
 
 Config Config::parse(int argc, char** argv) {
-  const std::string program = argc > 0 && argv[0] && *argv[0]
-                                  ? std::filesystem::path(argv[0]).filename().string()
-                                  : "tolvik";
+  std::string program =
+      argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : "";
+  if (program.empty()) program = "tolvik";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   auto parsed = command().try_parse(program, args);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "testing/process/process.hpp"
@@ -48,8 +49,10 @@ class TolvikProcess : public ::testing::Test {
   }
 
   ProcessResult run(std::vector<std::string> args,
-                    std::vector<std::pair<std::string, std::string>> env = {}) {
+                    std::vector<std::pair<std::string, std::string>> env = {},
+                    std::optional<std::string> argv0 = std::nullopt) {
     ProcessOptions o;
+    o.argv0 = std::move(argv0);
     o.program = fs::path(TOLVIK_BINARY_DIR) / "src" / "tolvik";
     o.args = std::move(args);
     o.env = std::move(env);
@@ -75,6 +78,10 @@ TEST_F(TolvikProcess, HelpGoesToStdoutWithEveryVariableButNoValue) {
   for (const char* name : kEnvNames) EXPECT_THAT(r.out, HasSubstr(name));
   EXPECT_THAT(r.out, Not(HasSubstr("SECRET")));
   EXPECT_EQ(r.err, "");
+
+  // The usage names the program by the file name it was started as.
+  const auto renamed = run({"-h"}, {}, "/opt/keeper/bin/keeper-7");
+  EXPECT_TRUE(renamed.out.starts_with("Usage: keeper-7 <ORVANE_RPC_URL> ")) << renamed.out;
 }
 
 TEST_F(TolvikProcess, ConfigurationErrorsGoToStderrWithStatusTwoAndNoLogLine) {
