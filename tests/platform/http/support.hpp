@@ -1,23 +1,40 @@
 // Running client coroutines to completion in tests.
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/use_future.hpp>
 
 #include "platform/http/client.hpp"
 
 namespace tolvik::http::testing_support {
 
-// Runs `op` on `context` until it and everything it started have finished.
+// Runs `op` on `context` until it has finished (the context may hold other
+// work, such as a test server sharing it).
 template <class T>
 T run(boost::asio::io_context& context, boost::asio::awaitable<T> op) {
-  auto future = boost::asio::co_spawn(context, std::move(op), boost::asio::use_future);
+  std::optional<T> result;
+  std::exception_ptr failure;
+  boost::asio::co_spawn(context, std::move(op), [&](std::exception_ptr e, T value) {
+    failure = e;
+    if (!e) result.emplace(std::move(value));
+    context.stop();
+  });
   context.restart();
   context.run();
-  return future.get();
+  if (failure) std::rethrow_exception(failure);
+  return std::move(*result);
+}
+
+inline void run(boost::asio::io_context& context, boost::asio::awaitable<void> op) {
+  auto wrapped = [](boost::asio::awaitable<void> inner) -> boost::asio::awaitable<bool> {
+    co_await std::move(inner);
+    co_return true;
+  };
+  (void)run(context, wrapped(std::move(op)));
 }
 
 inline std::expected<Response, Error> post(boost::asio::io_context& context, const Client& client,
