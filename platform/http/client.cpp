@@ -282,28 +282,33 @@ asio::awaitable<std::expected<Response, Error>> exchange(std::shared_ptr<detail:
                                                          std::shared_ptr<const Options> options,
                                                          std::string url, std::string body,
                                                          std::vector<Header> headers) {
-  auto target = detail::parse_target(url);
-  if (!target) {
-    co_return std::unexpected(Error(ErrorKind::Builder, std::move(target.error().endpoint),
-                                    std::move(target.error().cause)));
-  }
-  auto head = detail::request_head(*target, options->default_headers, headers, body.size());
-  if (!head) co_return std::unexpected(Error(ErrorKind::Builder, target->endpoint, head.error()));
-
-  Attempt a{*shared, *target, *head, body};
+  std::string endpoint;
+  Step step = Step::Connect;
   try {
+    auto target = detail::parse_target(url);
+    if (!target) {
+      co_return std::unexpected(Error(ErrorKind::Builder, std::move(target.error().endpoint),
+                                      std::move(target.error().cause)));
+    }
+    endpoint = target->endpoint;
+    auto head = detail::request_head(*target, options->default_headers, headers, body.size());
+    if (!head) co_return std::unexpected(Error(ErrorKind::Builder, endpoint, head.error()));
+
+    Attempt a{*shared, *target, *head, body};
     if (!options->timeout) co_return co_await attempt(a);
-    // The one deadline of the whole request: whichever ends first cancels the other.
+    // The one deadline of the whole request: whichever ends first cancels the
+    // other. Only a name lookup, which cannot be cancelled, may outlast it.
     using namespace asio::experimental::awaitable_operators;
     asio::steady_timer timer(co_await asio::this_coro::executor, *options->timeout);
     auto first = co_await (attempt(a) || timer.async_wait(use_tuple));
     if (first.index() == 0) co_return std::move(std::get<0>(first));
-    co_return std::unexpected(Error(a.step == Step::Body ? ErrorKind::Body : ErrorKind::Request,
-                                    target->endpoint, "operation timed out", 0, {}, true));
+    step = a.step;
+    co_return std::unexpected(Error(step == Step::Body ? ErrorKind::Body : ErrorKind::Request,
+                                    endpoint, "operation timed out", 0, {}, true));
   } catch (const boost::system::system_error& e) {
-    co_return std::unexpected(to_error(failure(a.step, "error", e.code()), target->endpoint));
+    co_return std::unexpected(to_error(failure(step, "error", e.code()), endpoint));
   } catch (const std::exception& e) {
-    co_return std::unexpected(Error(ErrorKind::Request, target->endpoint, std::string(e.what())));
+    co_return std::unexpected(Error(ErrorKind::Request, endpoint, std::string(e.what())));
   }
 }
 

@@ -72,8 +72,9 @@ class Server {
  public:
   // Runs on a thread of its own until destroyed.
   explicit Server(std::optional<TlsIdentity> tls = std::nullopt);
-  // Runs on `executor` (through a strand of it). The destructor closes the
-  // listener and every connection without waiting for the executor.
+  // Runs on `executor` (through a strand of it). The destructor asks for the
+  // listener and every connection to be closed without waiting for the
+  // executor to do it; destroy the server before the executor's context.
   explicit Server(boost::asio::any_io_executor executor,
                   std::optional<TlsIdentity> tls = std::nullopt);
   ~Server();
