@@ -48,6 +48,11 @@ std::vector<std::string> OrvaneNode::methods() const {
   return out;
 }
 
+std::vector<OrvaneNode::EpochAnswer> OrvaneNode::epoch_answers() const {
+  std::lock_guard lock(mutex_);
+  return epoch_answers_;
+}
+
 test_http::Reply OrvaneNode::answer(const test_http::Request& request) {
   boost::system::error_code ec;
   const auto body = json::parse(request.body, ec);
@@ -64,6 +69,7 @@ test_http::Reply OrvaneNode::answer(const test_http::Request& request) {
     const auto& slots = script_.slot_indexes;
     const std::uint64_t index = slots.empty() ? 0 : slots[std::min(epoch_reads_, slots.size() - 1)];
     ++epoch_reads_;
+    epoch_answers_.push_back({index, std::chrono::steady_clock::now()});
     const json::value info = {{"epoch", script_.epoch},       {"slotIndex", index},
                               {"slotsInEpoch", 64},           {"absoluteSlot", script_.epoch * 64 + index},
                               {"blockHeight", script_.epoch * 60 + index}, {"transactionCount", 1234}};

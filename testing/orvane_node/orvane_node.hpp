@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,13 @@ class OrvaneNode {
   // The "method" of every request, in order.
   [[nodiscard]] std::vector<std::string> methods() const;
 
+  // One getEpochInfo answer: the slot index it named and when it was made.
+  struct EpochAnswer {
+    std::uint64_t slot_index;
+    std::chrono::steady_clock::time_point at;
+  };
+  [[nodiscard]] std::vector<EpochAnswer> epoch_answers() const;
+
   [[nodiscard]] const Signers& signers() const noexcept { return signers_; }
   [[nodiscard]] const std::array<std::uint8_t, 32>& merkle_root() const noexcept { return merkle_root_; }
   [[nodiscard]] const std::vector<std::array<std::uint8_t, 32>>& proof_hashes() const noexcept {
@@ -59,7 +67,8 @@ class OrvaneNode {
   Signers signers_;
   std::array<std::uint8_t, 32> merkle_root_{};
   std::vector<std::array<std::uint8_t, 32>> proof_hashes_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
+  std::vector<EpochAnswer> epoch_answers_;
   std::size_t epoch_reads_ = 0;
   std::size_t signature_reads_ = 0;
   test_http::Server server_;  // last: stops answering before the rest goes away

@@ -1,0 +1,198 @@
+// tolvik_sim: the keeper's simulated peers for a local run of one epoch.
+//
+//   tolvik_sim [--signers N] [--quorum-not-reached K] [--dir DIR]
+//
+// Starts the simulated Orvane node (N signers; the epoch's slot index passes
+// 31 on the fourth read; K "Quorum not reached" answers before the signatures),
+// the simulated Sui node and a webhook on 127.0.0.1, writes DIR/.env with the
+// keeper's configuration and DIR/abi/bank_impl.json, and prints
+// "tolvik_sim: ready". It runs until standard input ends or SIGTERM/SIGINT
+// arrives, then prints the chat texts the webhook received and the Move call
+// the Sui node executed. Exit status 0 when the Sui node executed exactly one
+// verified update_merkle_root_state call carrying the signers' aggregate key
+// and signature; 1 otherwise; 2 on bad arguments or a failed start.
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <expected>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "testing/sim/chain.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sim = tolvik::testing::sim;
+using tolvik::testing::orvane_node::Script;
+
+struct Options {
+  std::size_t signers = 100;
+  std::size_t quorum_not_reached = 1;
+  std::optional<fs::path> dir;
+};
+
+std::optional<std::size_t> count_of(std::string_view text) {
+  std::size_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+std::expected<Options, std::string> parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view flag = argv[i];
+    if (i + 1 >= argc) return std::unexpected(fmt::format("{} needs a value", flag));
+    const std::string_view value = argv[++i];
+    if (flag == "--dir") {
+      o.dir = fs::path(value);
+      continue;
+    }
+    const auto n = count_of(value);
+    if (!n) return std::unexpected(fmt::format("{} takes a whole number, not \"{}\"", flag, value));
+    if (flag == "--signers" && *n >= 1 && *n <= 100'000) {
+      o.signers = *n;
+    } else if (flag == "--quorum-not-reached" && *n <= 10) {
+      o.quorum_not_reached = *n;
+    } else {
+      return std::unexpected(
+          fmt::format("unknown option or value out of range: {} {}", flag, value));
+    }
+  }
+  return o;
+}
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  for (const auto b : bytes) out += fmt::format("{:02x}", b);
+  return out;
+}
+
+// The BCS bytes of the pure argument at `position` of the first Move call.
+std::optional<std::span<const std::uint8_t>> pure_argument(const tolvik::sui::TransactionData& tx,
+                                                           std::size_t position) {
+  if (tx.commands.empty() || tx.commands[0].arguments.size() <= position) return std::nullopt;
+  const auto index = tx.commands[0].arguments[position].index;
+  if (index >= tx.inputs.size()) return std::nullopt;
+  const auto* pure = std::get_if<tolvik::sui::Pure>(&tx.inputs[index]);
+  if (!pure) return std::nullopt;
+  return std::span<const std::uint8_t>(pure->bytes);
+}
+
+std::uint64_t little_endian(std::span<const std::uint8_t> bytes) {
+  std::uint64_t v = 0;
+  for (std::size_t i = bytes.size(); i-- > 0;) v = v << 8 | bytes[i];
+  return v;
+}
+
+// A BCS vector<u8> of `n` bytes whose length fits in one byte.
+bool is_vector_of(std::span<const std::uint8_t> bcs, std::size_t n) {
+  return bcs.size() == n + 1 && bcs[0] == n;
+}
+
+// Prints what the Sui node recorded; true when it is the one expected call.
+bool report_call(const sim::SimulatedChain& chain) {
+  const auto executed = chain.sui.executed();
+  for (const auto& why : chain.sui.refused())
+    fmt::print("Sui node refused a transaction: {}\n", why);
+  if (executed.size() != 1) {
+    fmt::print("Sui node executed {} transactions; expected 1\n", executed.size());
+    return false;
+  }
+  const auto& e = executed[0];
+  const auto& call = e.tx.commands.at(0);
+  const auto epoch = pure_argument(e.tx, 2);
+  const auto leaf = pure_argument(e.tx, 4);
+  const auto key = pure_argument(e.tx, 6);
+  const auto signature = pure_argument(e.tx, 7);
+  if (!epoch || epoch->size() != 8 || !leaf || leaf->size() != 4 || !key ||
+      !is_vector_of(*key, 64) || !signature || !is_vector_of(*signature, 32)) {
+    fmt::print("Sui node executed {}::{} with unexpected arguments\n", call.module, call.function);
+    return false;
+  }
+  const auto& signers = chain.orvane.signers();
+  const bool key_ok = std::ranges::equal(key->subspan(1), signers.aggregate_pubkey);
+  const bool signature_ok = std::ranges::equal(signature->subspan(1), signers.aggregate_signature);
+  fmt::print("Sui node executed {}::{} (signature verified)\n", call.module, call.function);
+  fmt::print("  epoch:          {}\n", little_endian(*epoch));
+  fmt::print("  leaf index:     {}\n", little_endian(*leaf));
+  fmt::print("  aggregate key:  {}... ({} the sum of the {} signers' keys)\n",
+             hex(key->subspan(1, 8)), key_ok ? "equals" : "DIFFERS FROM", signers.pubkeys.size());
+  fmt::print("  aggregate sig:  {}... ({} the sum of their signatures)\n",
+             hex(signature->subspan(1, 8)), signature_ok ? "equals" : "DIFFERS FROM");
+  fmt::print("  digest:         {}\n", e.digest);
+  return call.module == "liquidity_pool" && call.function == "update_merkle_root_state" && key_ok &&
+         signature_ok && e.outcome == tolvik::testing::sui_node::Outcome::Success;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  const auto options = parse(argc, argv);
+  if (!options) {
+    fmt::print(
+        stderr,
+        "tolvik_sim: {}\nusage: tolvik_sim [--signers N] [--quorum-not-reached K] [--dir DIR]\n",
+        options.error());
+    return 2;
+  }
+  // Every thread started from here on leaves SIGTERM and SIGINT to sigwait below.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  const fs::path dir =
+      options->dir.value_or(fs::temp_directory_path() / fmt::format("tolvik-sim-{}", ::getpid()));
+  sim::SimulatedChain chain(Script{.epoch = 7,
+                                   .slot_indexes = {10, 20, 31, 40},
+                                   .quorum_not_reached = options->quorum_not_reached,
+                                   .signers = options->signers},
+                            dir);
+  {
+    std::vector<std::pair<std::string, std::string>> values(chain.keeper_env().begin(),
+                                                            chain.keeper_env().end());
+    std::ofstream env(dir / ".env", std::ios::trunc);
+    env << "# The keeper's configuration for the simulated chain of tolvik_sim " << ::getpid()
+        << "\n"
+        << sim::env_file_text(values);
+    if (!env.flush()) throw std::runtime_error("cannot write " + (dir / ".env").string());
+  }
+  fmt::print("tolvik_sim: {} signers; Orvane node {}, Sui node {}\n", options->signers,
+             chain.orvane.url(), chain.sui.url());
+  fmt::print("tolvik_sim: ready; configuration in {}\n", (dir / ".env").string());
+  std::fflush(stdout);
+
+  // The end of standard input stops the simulator like SIGTERM does.
+  std::thread([] {
+    char buffer[256];
+    while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+    }
+    ::kill(::getpid(), SIGTERM);
+  }).detach();
+  int received = 0;
+  sigwait(&stop, &received);
+
+  const auto chat = chain.chat_texts();
+  fmt::print("\n--- {} chat texts received by the webhook ---\n", chat.size());
+  for (const auto& text : chat) fmt::print("{}\n\n", text);
+  fmt::print("--- Move call recorded by the Sui node ---\n");
+  const bool ok = report_call(chain);
+  std::fflush(stdout);
+  return ok ? 0 : 1;
+} catch (const std::exception& e) {
+  fmt::print(stderr, "tolvik_sim: {}\n", e.what());
+  return 2;
+}
