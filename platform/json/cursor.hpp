@@ -13,8 +13,8 @@
 //   take_bool()            -> expected<bool, Error>
 //   take_number()          -> expected<Number, Error>
 //   take_string(out)       -> Result                  unescaped, into `out` (replaced)
-//   take_raw(out)          -> Result                  the value as a boost::json::value, kept exactly
-//   skip()                 -> Result                  any value, whatever its shape
+//   take_raw(out)          -> Result                  the value as a boost::json::value, kept
+//   exactly skip()                 -> Result                  any value, whatever its shape
 //   object(on_member)      -> Result
 //        on_member(std::string_view key, Cursor value) -> Result, once per member
 //        in document order; it must consume `value`. `key` lives until it returns.

@@ -41,8 +41,12 @@ std::string Error::unknown_variant(std::string_view name,
                                    std::span<const std::string_view> expected) {
   std::string out = fmt::format("unknown variant `{}`, ", name);
   switch (expected.size()) {
-    case 0: out += "there are no variants"; break;
-    case 1: fmt::format_to(std::back_inserter(out), "expected `{}`", expected[0]); break;
+    case 0:
+      out += "there are no variants";
+      break;
+    case 1:
+      fmt::format_to(std::back_inserter(out), "expected `{}`", expected[0]);
+      break;
     case 2:
       fmt::format_to(std::back_inserter(out), "expected `{}` or `{}`", expected[0], expected[1]);
       break;

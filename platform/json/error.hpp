@@ -41,8 +41,7 @@ class Error {
 
   // Message texts. `found` describes the offending value as `unexpected` writes it.
   [[nodiscard]] static std::string invalid_type(std::string_view found, std::string_view expected);
-  [[nodiscard]] static std::string invalid_value(std::string_view found,
-                                                 std::string_view expected);
+  [[nodiscard]] static std::string invalid_value(std::string_view found, std::string_view expected);
   [[nodiscard]] static std::string invalid_length(std::size_t length, std::string_view expected);
   [[nodiscard]] static std::string missing_field(std::string_view key);
   [[nodiscard]] static std::string duplicate_field(std::string_view key);

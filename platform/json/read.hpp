@@ -96,24 +96,31 @@ template <class I>
 inline constexpr std::string_view integer_name = [] {
   if constexpr (std::is_signed_v<I>) {
     switch (sizeof(I)) {
-      case 1: return "i8";
-      case 2: return "i16";
-      case 4: return "i32";
-      default: return "i64";
+      case 1:
+        return "i8";
+      case 2:
+        return "i16";
+      case 4:
+        return "i32";
+      default:
+        return "i64";
     }
   } else {
     switch (sizeof(I)) {
-      case 1: return "u8";
-      case 2: return "u16";
-      case 4: return "u32";
-      default: return "u64";
+      case 1:
+        return "u8";
+      case 2:
+        return "u16";
+      case 4:
+        return "u32";
+      default:
+        return "u64";
     }
   }
 }();
 
 template <class I>
-  requires(std::integral<I> && !std::same_as<I, bool> && sizeof(I) <= 8)
-struct Reader<I> {
+requires(std::integral<I> && !std::same_as<I, bool> && sizeof(I) <= 8) struct Reader<I> {
   template <class In>
   [[nodiscard]] static Result read(In in, I& out) {
     constexpr std::string_view name = integer_name<I>;
@@ -233,8 +240,7 @@ concept HasJsonRead = requires(ValueCursor in, T& out) {
 };
 
 template <class T>
-  requires(HasTable<T> || HasJsonRead<T>)
-struct Reader<T> {
+requires(HasTable<T> || HasJsonRead<T>) struct Reader<T> {
   template <class In>
   [[nodiscard]] static Result read(In in, T& out) {
     if constexpr (HasTable<T>) {
@@ -280,7 +286,8 @@ Result read_record(In in, T& out, const Table& table) {
                         true)
                      : false) ||
                 ...);
-      }(Seq{});
+      }
+      (Seq{});
       if (!matched) return value.skip();
       return result;
     });
@@ -302,7 +309,8 @@ Result read_record(In in, T& out, const Table& table) {
     };
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (void)(check(std::integral_constant<std::size_t, I>{}) || ...);
-    }(Seq{});
+    }
+    (Seq{});
     return missing;
   }
 
@@ -313,11 +321,13 @@ Result read_record(In in, T& out, const Table& table) {
         (void)((i == I ? (result = json::read(element, out.*std::get<I>(table.fields).member), true)
                        : false) ||
                ...);
-      }(Seq{});
+      }
+      (Seq{});
       return result;
     });
     if (!n) return std::unexpected(std::move(n.error()));
-    if (*n < N) return std::unexpected(in.error(Error::invalid_length(*n, detail::length_text(table))));
+    if (*n < N)
+      return std::unexpected(in.error(Error::invalid_length(*n, detail::length_text(table))));
     return {};
   }
 

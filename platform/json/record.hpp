@@ -86,7 +86,9 @@ template <class U>
 inline constexpr bool is_optional_v<std::optional<U>> = true;
 
 template <class T>
-concept HasTable = requires { json_table(static_cast<const T*>(nullptr)); };
+concept HasTable = requires {
+  json_table(static_cast<const T*>(nullptr));
+};
 
 template <HasTable T>
 inline constexpr auto table_of = json_table(static_cast<const T*>(nullptr));

@@ -39,12 +39,17 @@ std::expected<Kind, Error> TextReader::peek() {
   mark_ = p_;
   if (p_ == end_) return std::unexpected(eof("a value"));
   switch (*p_) {
-    case 'n': return Kind::Null;
+    case 'n':
+      return Kind::Null;
     case 't':
-    case 'f': return Kind::Bool;
-    case '"': return Kind::String;
-    case '[': return Kind::Array;
-    case '{': return Kind::Object;
+    case 'f':
+      return Kind::Bool;
+    case '"':
+      return Kind::String;
+    case '[':
+      return Kind::Array;
+    case '{':
+      return Kind::Object;
     default:
       if (*p_ == '-' || is_digit(*p_)) return Kind::Number;
       return std::unexpected(error_at(p_, "expected value"));
@@ -136,8 +141,10 @@ Result TextReader::skip_value() {
   auto k = peek();
   if (!k) return std::unexpected(k.error());
   switch (*k) {
-    case Kind::Null: return parse_literal("null");
-    case Kind::Bool: return parse_literal(*p_ == 't' ? "true" : "false");
+    case Kind::Null:
+      return parse_literal("null");
+    case Kind::Bool:
+      return parse_literal(*p_ == 't' ? "true" : "false");
     case Kind::Number: {
       auto n = take_number();
       if (!n) return std::unexpected(n.error());
@@ -215,8 +222,12 @@ Error TextReader::invalid_type(std::string_view expected) {
       found = unexpected::string(s);
       break;
     }
-    case Kind::Array: found = unexpected::sequence(); break;
-    case Kind::Object: found = unexpected::map(); break;
+    case Kind::Array:
+      found = unexpected::sequence();
+      break;
+    case Kind::Object:
+      found = unexpected::map();
+      break;
   }
   return error_at(at, Error::invalid_type(found, expected));
 }

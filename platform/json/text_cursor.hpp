@@ -48,7 +48,9 @@ class TextReader {
   [[nodiscard]] std::expected<bool, Error> next_element(bool first);
   [[nodiscard]] Error extra_element();
 
-  [[nodiscard]] Error error(std::string message) const { return error_at(mark_, std::move(message)); }
+  [[nodiscard]] Error error(std::string message) const {
+    return error_at(mark_, std::move(message));
+  }
   [[nodiscard]] Error error_at(const char* at, std::string message) const;
   [[nodiscard]] Error invalid_type(std::string_view expected);
   [[nodiscard]] const char* mark() const noexcept { return mark_; }

@@ -68,7 +68,8 @@ std::size_t utf8_length(const char* p, const char* end) noexcept {
   return n + 1;
 }
 
-constexpr std::string_view kControl = "control character (\\u0000-\\u001F) found while parsing a string";
+constexpr std::string_view kControl =
+    "control character (\\u0000-\\u001F) found while parsing a string";
 
 }  // namespace
 
@@ -208,14 +209,30 @@ Result TextReader::parse_string(std::string* out, std::string_view* view) {
       if (++p_ == end_) return std::unexpected(eof("a string"));
       const char e = *p_++;
       switch (e) {
-        case '"': buf.push_back('"'); break;
-        case '\\': buf.push_back('\\'); break;
-        case '/': buf.push_back('/'); break;
-        case 'b': buf.push_back('\b'); break;
-        case 'f': buf.push_back('\f'); break;
-        case 'n': buf.push_back('\n'); break;
-        case 'r': buf.push_back('\r'); break;
-        case 't': buf.push_back('\t'); break;
+        case '"':
+          buf.push_back('"');
+          break;
+        case '\\':
+          buf.push_back('\\');
+          break;
+        case '/':
+          buf.push_back('/');
+          break;
+        case 'b':
+          buf.push_back('\b');
+          break;
+        case 'f':
+          buf.push_back('\f');
+          break;
+        case 'n':
+          buf.push_back('\n');
+          break;
+        case 'r':
+          buf.push_back('\r');
+          break;
+        case 't':
+          buf.push_back('\t');
+          break;
         case 'u': {
           std::uint32_t cp = 0;
           if (auto r = hex4(cp); !r) return r;
@@ -237,7 +254,8 @@ Result TextReader::parse_string(std::string* out, std::string_view* view) {
           append_utf8(buf, cp);
           break;
         }
-        default: return std::unexpected(error_at(at, "invalid escape"));
+        default:
+          return std::unexpected(error_at(at, "invalid escape"));
       }
     } else if (c < 0x20) {
       return std::unexpected(error_at(p_, std::string(kControl)));

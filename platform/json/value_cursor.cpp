@@ -4,9 +4,12 @@ namespace tolvik::json {
 
 std::string Number::describe() const {
   switch (type) {
-    case Type::Unsigned: return unexpected::unsigned_integer(u);
-    case Type::Signed: return unexpected::signed_integer(i);
-    case Type::Float: break;
+    case Type::Unsigned:
+      return unexpected::unsigned_integer(u);
+    case Type::Signed:
+      return unexpected::signed_integer(i);
+    case Type::Float:
+      break;
   }
   return unexpected::floating(f);
 }
@@ -23,25 +26,44 @@ std::expected<Number, Error> ValueCursor::take_number() const {
       }
       return n;
     }
-    case boost::json::kind::uint64: n.type = Number::Type::Unsigned, n.u = v_->get_uint64(); return n;
-    case boost::json::kind::double_: n.type = Number::Type::Float, n.f = v_->get_double(); return n;
-    default: return std::unexpected(invalid_type("a number"));
+    case boost::json::kind::uint64:
+      n.type = Number::Type::Unsigned, n.u = v_->get_uint64();
+      return n;
+    case boost::json::kind::double_:
+      n.type = Number::Type::Float, n.f = v_->get_double();
+      return n;
+    default:
+      return std::unexpected(invalid_type("a number"));
   }
 }
 
 Error ValueCursor::invalid_type(std::string_view expected) const {
   std::string found;
   switch (v_->kind()) {
-    case boost::json::kind::null: found = unexpected::null(); break;
-    case boost::json::kind::bool_: found = unexpected::boolean(v_->get_bool()); break;
-    case boost::json::kind::int64: found = unexpected::signed_integer(v_->get_int64()); break;
-    case boost::json::kind::uint64: found = unexpected::unsigned_integer(v_->get_uint64()); break;
-    case boost::json::kind::double_: found = unexpected::floating(v_->get_double()); break;
+    case boost::json::kind::null:
+      found = unexpected::null();
+      break;
+    case boost::json::kind::bool_:
+      found = unexpected::boolean(v_->get_bool());
+      break;
+    case boost::json::kind::int64:
+      found = unexpected::signed_integer(v_->get_int64());
+      break;
+    case boost::json::kind::uint64:
+      found = unexpected::unsigned_integer(v_->get_uint64());
+      break;
+    case boost::json::kind::double_:
+      found = unexpected::floating(v_->get_double());
+      break;
     case boost::json::kind::string:
       found = unexpected::string(std::string_view(v_->get_string()));
       break;
-    case boost::json::kind::array: found = unexpected::sequence(); break;
-    case boost::json::kind::object: found = unexpected::map(); break;
+    case boost::json::kind::array:
+      found = unexpected::sequence();
+      break;
+    case boost::json::kind::object:
+      found = unexpected::map();
+      break;
   }
   return Error(Error::invalid_type(found, expected));
 }

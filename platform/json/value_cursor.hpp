@@ -18,14 +18,20 @@ class ValueCursor {
 
   [[nodiscard]] std::expected<Kind, Error> peek() const noexcept {
     switch (v_->kind()) {
-      case boost::json::kind::null: return Kind::Null;
-      case boost::json::kind::bool_: return Kind::Bool;
+      case boost::json::kind::null:
+        return Kind::Null;
+      case boost::json::kind::bool_:
+        return Kind::Bool;
       case boost::json::kind::int64:
       case boost::json::kind::uint64:
-      case boost::json::kind::double_: return Kind::Number;
-      case boost::json::kind::string: return Kind::String;
-      case boost::json::kind::array: return Kind::Array;
-      case boost::json::kind::object: return Kind::Object;
+      case boost::json::kind::double_:
+        return Kind::Number;
+      case boost::json::kind::string:
+        return Kind::String;
+      case boost::json::kind::array:
+        return Kind::Array;
+      case boost::json::kind::object:
+        return Kind::Object;
     }
     return Kind::Null;
   }
@@ -69,7 +75,8 @@ class ValueCursor {
     for (std::size_t i = 0; i < n; ++i) {
       if (auto r = on_element(i, ValueCursor(a[i])); !r) return std::unexpected(r.error());
     }
-    if (a.size() > max) return std::unexpected(error(Error::invalid_length(a.size(), kFewerElements)));
+    if (a.size() > max)
+      return std::unexpected(error(Error::invalid_length(a.size(), kFewerElements)));
     return n;
   }
 

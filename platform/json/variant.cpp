@@ -9,10 +9,14 @@ namespace detail {
 
 std::string shape_text(Shape shape) {
   switch (shape) {
-    case Shape::Unit: return "unit variant";
-    case Shape::Newtype: return "newtype variant";
-    case Shape::Tuple: return "tuple variant";
-    case Shape::Struct: break;
+    case Shape::Unit:
+      return "unit variant";
+    case Shape::Newtype:
+      return "newtype variant";
+    case Shape::Tuple:
+      return "tuple variant";
+    case Shape::Struct:
+      break;
   }
   return "struct variant";
 }

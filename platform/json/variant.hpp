@@ -84,9 +84,11 @@ template <class In, class F>
   }
   std::size_t members = 0, index = 0;
   auto r = in.object([&](std::string_view key, auto content) -> Result {
-    if (members++ != 0) return std::unexpected(content.error(Error::invalid_value("map", kSingleKeyMap)));
+    if (members++ != 0)
+      return std::unexpected(content.error(Error::invalid_value("map", kSingleKeyMap)));
     index = detail::find_name(variants, key);
-    if (index == variants.size()) return std::unexpected(content.error(detail::unknown(variants, key)));
+    if (index == variants.size())
+      return std::unexpected(content.error(detail::unknown(variants, key)));
     if (variants[index].shape == Shape::Unit) {
       auto c = content.peek();
       if (!c) return std::unexpected(std::move(c.error()));

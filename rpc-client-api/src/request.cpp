@@ -50,7 +50,8 @@ std::string_view RpcRequest::variant_name() const noexcept { return kVariantName
 std::string_view RpcRequest::display() const noexcept {
   if (tag_ == Tag::Custom) return method_;
   const std::size_t i = index();
-  return std::string_view(kWire.bytes.data() + kWire.starts[i], kWire.starts[i + 1] - kWire.starts[i]);
+  return std::string_view(kWire.bytes.data() + kWire.starts[i],
+                          kWire.starts[i + 1] - kWire.starts[i]);
 }
 
 std::string RpcRequest::debug() const {

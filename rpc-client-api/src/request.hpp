@@ -17,26 +17,82 @@
 #include <boost/json/value.hpp>
 
 // Variants 1 to 73 in index order.
+// clang-format off
 #define ORVANE_RPC_REQUEST_VARIANTS(X) \
-  X(DeregisterNode) X(GetAccountInfo) X(GetBalance) X(GetBlock) \
-  X(GetBlockHeight) X(GetBlockProduction) X(GetBlocks) X(GetBlocksWithLimit) \
-  X(GetBlockTime) X(GetClusterNodes) X(GetEpochInfo) X(GetEpochSchedule) \
-  X(GetFeeForMessage) X(GetFirstAvailableBlock) X(GetGenesisHash) X(GetHealth) \
-  X(GetIdentity) X(GetInflationGovernor) X(GetInflationRate) X(GetInflationReward) \
-  X(GetLargestAccounts) X(GetLatestBlockhash) X(GetLeaderSchedule) X(GetMaxRetransmitSlot) \
-  X(GetMaxShredInsertSlot) X(GetMinimumBalanceForRentExemption) X(GetMultipleAccounts) X(GetProgramAccounts) \
-  X(GetRecentPerformanceSamples) X(GetRecentPrioritizationFees) X(GetHighestSnapshotSlot) X(GetSignaturesForAddress) \
-  X(GetSignatureStatuses) X(GetSlot) X(GetSlotLeader) X(GetSlotLeaders) \
-  X(GetStorageTurn) X(GetStorageTurnRate) X(GetSlotsPerSegment) X(GetStakeMinimumDelegation) \
-  X(GetStoragePubkeysForSlot) X(GetSupply) X(GetTokenAccountBalance) X(GetTokenAccountsByDelegate) \
-  X(GetTokenAccountsByOwner) X(GetTokenLargestAccounts) X(GetTokenSupply) X(GetTransaction) \
-  X(GetTransactionCount) X(GetVersion) X(GetVoteAccounts) X(IsBlockhashValid) \
-  X(MinimumLedgerSlot) X(RegisterNode) X(RequestAirdrop) X(SendTransaction) \
-  X(SimulateTransaction) X(SignVote) X(SubmitCrossChainDeposit) X(SubmitCrossChainCompleteSwap) \
-  X(SubmitCrossChainCompleteWithdrawal) X(SubmitCrossChainClaim) X(SignCrossChainSwap) X(SignCrossChainWithdrawal) \
-  X(SignCrossChainInvalidation) X(GetCrossChainSwapSignatures) X(GetCrossChainWithdrawalSignatures) X(GetInvalidateSignatures) \
-  X(GetBlsMerkleRootSignatures) X(GetBlsMerkleRoot) X(GetBlsMerkleProof) X(GetCrossChainInfo) \
+  X(DeregisterNode) \
+  X(GetAccountInfo) \
+  X(GetBalance) \
+  X(GetBlock) \
+  X(GetBlockHeight) \
+  X(GetBlockProduction) \
+  X(GetBlocks) \
+  X(GetBlocksWithLimit) \
+  X(GetBlockTime) \
+  X(GetClusterNodes) \
+  X(GetEpochInfo) \
+  X(GetEpochSchedule) \
+  X(GetFeeForMessage) \
+  X(GetFirstAvailableBlock) \
+  X(GetGenesisHash) \
+  X(GetHealth) \
+  X(GetIdentity) \
+  X(GetInflationGovernor) \
+  X(GetInflationRate) \
+  X(GetInflationReward) \
+  X(GetLargestAccounts) \
+  X(GetLatestBlockhash) \
+  X(GetLeaderSchedule) \
+  X(GetMaxRetransmitSlot) \
+  X(GetMaxShredInsertSlot) \
+  X(GetMinimumBalanceForRentExemption) \
+  X(GetMultipleAccounts) \
+  X(GetProgramAccounts) \
+  X(GetRecentPerformanceSamples) \
+  X(GetRecentPrioritizationFees) \
+  X(GetHighestSnapshotSlot) \
+  X(GetSignaturesForAddress) \
+  X(GetSignatureStatuses) \
+  X(GetSlot) \
+  X(GetSlotLeader) \
+  X(GetSlotLeaders) \
+  X(GetStorageTurn) \
+  X(GetStorageTurnRate) \
+  X(GetSlotsPerSegment) \
+  X(GetStakeMinimumDelegation) \
+  X(GetStoragePubkeysForSlot) \
+  X(GetSupply) \
+  X(GetTokenAccountBalance) \
+  X(GetTokenAccountsByDelegate) \
+  X(GetTokenAccountsByOwner) \
+  X(GetTokenLargestAccounts) \
+  X(GetTokenSupply) \
+  X(GetTransaction) \
+  X(GetTransactionCount) \
+  X(GetVersion) \
+  X(GetVoteAccounts) \
+  X(IsBlockhashValid) \
+  X(MinimumLedgerSlot) \
+  X(RegisterNode) \
+  X(RequestAirdrop) \
+  X(SendTransaction) \
+  X(SimulateTransaction) \
+  X(SignVote) \
+  X(SubmitCrossChainDeposit) \
+  X(SubmitCrossChainCompleteSwap) \
+  X(SubmitCrossChainCompleteWithdrawal) \
+  X(SubmitCrossChainClaim) \
+  X(SignCrossChainSwap) \
+  X(SignCrossChainWithdrawal) \
+  X(SignCrossChainInvalidation) \
+  X(GetCrossChainSwapSignatures) \
+  X(GetCrossChainWithdrawalSignatures) \
+  X(GetInvalidateSignatures) \
+  X(GetBlsMerkleRootSignatures) \
+  X(GetBlsMerkleRoot) \
+  X(GetBlsMerkleProof) \
+  X(GetCrossChainInfo) \
   X(GetEpochValidators)
+// clang-format on
 
 namespace orvane_rpc_client_api::request {
 

@@ -6,9 +6,12 @@ namespace orvane_sdk::commitment_config {
 
 std::string_view wire_name(CommitmentLevel level) noexcept {
   switch (level) {
-    case CommitmentLevel::Processed: return "processed";
-    case CommitmentLevel::Confirmed: return "confirmed";
-    case CommitmentLevel::Finalized: break;
+    case CommitmentLevel::Processed:
+      return "processed";
+    case CommitmentLevel::Confirmed:
+      return "confirmed";
+    case CommitmentLevel::Finalized:
+      break;
   }
   return "finalized";
 }

@@ -30,12 +30,12 @@ struct EpochInfo {
 
 constexpr auto json_table(const EpochInfo*) {
   using tolvik::json::field;
-  return tolvik::json::record<EpochInfo>(
-      "EpochInfo", field("epoch", &EpochInfo::epoch), field("slotIndex", &EpochInfo::slot_index),
-      field("slotsInEpoch", &EpochInfo::slots_in_epoch),
-      field("absoluteSlot", &EpochInfo::absolute_slot),
-      field("blockHeight", &EpochInfo::block_height),
-      field("transactionCount", &EpochInfo::transaction_count));
+  return tolvik::json::record<EpochInfo>("EpochInfo", field("epoch", &EpochInfo::epoch),
+                                         field("slotIndex", &EpochInfo::slot_index),
+                                         field("slotsInEpoch", &EpochInfo::slots_in_epoch),
+                                         field("absoluteSlot", &EpochInfo::absolute_slot),
+                                         field("blockHeight", &EpochInfo::block_height),
+                                         field("transactionCount", &EpochInfo::transaction_count));
 }
 
 // Reads the record from a parsed value (errors carry no position).

@@ -23,7 +23,7 @@
 namespace orvane_cross_chain_core_primitives::rpc::request {
 
 struct GetBlsMerkleRootSignaturesResponse {
-  std::string merkle_root;                  // base58 of 32 bytes
+  std::string merkle_root;  // base58 of 32 bytes
   std::uint64_t epoch = 0;
   std::vector<std::string> bls_pubkeys;     // base58 of 64 bytes each
   std::vector<std::string> bls_signatures;  // base58 of 32 bytes each
@@ -36,11 +36,10 @@ struct GetBlsMerkleRootSignaturesResponse {
 constexpr auto json_table(const GetBlsMerkleRootSignaturesResponse*) {
   using R = GetBlsMerkleRootSignaturesResponse;
   using tolvik::json::field;
-  return tolvik::json::record<R>("GetBlsMerkleRootSignaturesResponse",
-                                 field("merkle_root", &R::merkle_root), field("epoch", &R::epoch),
-                                 field("bls_pubkeys", &R::bls_pubkeys),
-                                 field("bls_signatures", &R::bls_signatures),
-                                 field("bump", &R::bump));
+  return tolvik::json::record<R>(
+      "GetBlsMerkleRootSignaturesResponse", field("merkle_root", &R::merkle_root),
+      field("epoch", &R::epoch), field("bls_pubkeys", &R::bls_pubkeys),
+      field("bls_signatures", &R::bls_signatures), field("bump", &R::bump));
 }
 
 struct BlsMerkleProofResponse {
@@ -55,7 +54,8 @@ constexpr auto json_table(const BlsMerkleProofResponse*) {
   using R = BlsMerkleProofResponse;
   using tolvik::json::field;
   return tolvik::json::record<R>("BlsMerkleProofResponse", field("leaf_index", &R::leaf_index),
-                                 field("proof_hashes", &R::proof_hashes), field("epoch", &R::epoch));
+                                 field("proof_hashes", &R::proof_hashes),
+                                 field("epoch", &R::epoch));
 }
 
 // Reads the signatures answer's payload from a parsed value; errors carry no position.

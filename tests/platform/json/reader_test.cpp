@@ -74,20 +74,22 @@ TEST(RecordReader, ReadsObjectAndArrayFormsAlikeFromBothInputs) {
   };
   const Case cases[] = {
       {"object form", R"({"u8":7,"list":["a","b"],"inner":{"s":"x","o":5},"flag":true})", kFull},
-      {"any member order", R"({"flag":true,"inner":{"o":5,"s":"x"},"list":["a","b"],"u8":7})", kFull},
+      {"any member order", R"({"flag":true,"inner":{"o":5,"s":"x"},"list":["a","b"],"u8":7})",
+       kFull},
       {"unknown keys of every shape skipped",
        R"({"z":{"u8":"no","deep":[[{}],{"a":[null]}]},"u8":7,"n":null,"list":["a","b"],"t":true,
            "inner":{"s":"x","extra":[1,2.5e3,"s"],"o":5},"f":-1.5,"flag":true,"e":""})",
        kFull},
       {"array form, nested array form", R"([7,["a","b"],["x",5],true])", kFull},
-      {"optional fields missing", R"({"u8":7,"list":[],"inner":{"s":""}})", Probe{7, {}, {"", {}}, {}}},
+      {"optional fields missing", R"({"u8":7,"list":[],"inner":{"s":""}})",
+       Probe{7, {}, {"", {}}, {}}},
       {"optional fields null", R"({"u8":7,"list":[],"inner":{"s":"","o":null},"flag":null})",
        Probe{7, {}, {"", {}}, {}}},
       {"array form with nulls", R"([0,[],["",null],null])", Probe{0, {}, {"", {}}, {}}},
-      {"keys compared after unescaping", R"({"u\u0038":7,"list":["a","b"],"inner":{"\u0073":"x","o":5},"flag":true})",
-       kFull},
-      {"whitespace everywhere", " \t\r\n[ 7 ,\n[ \"a\" , \"b\" ] , { \"s\" : \"x\" , \"o\" : 5 } , true ]\n ",
-       kFull},
+      {"keys compared after unescaping",
+       R"({"u\u0038":7,"list":["a","b"],"inner":{"\u0073":"x","o":5},"flag":true})", kFull},
+      {"whitespace everywhere",
+       " \t\r\n[ 7 ,\n[ \"a\" , \"b\" ] , { \"s\" : \"x\" , \"o\" : 5 } , true ]\n ", kFull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,16 +120,20 @@ TEST(RecordReader, RejectsTheSameFaultsFromBothInputsWithPositionsOnlyFromText) 
       {" -3", "invalid type: integer `-3`, expected struct Probe", 1, 2},
       {"2.5", "invalid type: floating point `2.5`, expected struct Probe", 1, 1},
       {R"("a\"b")", R"(invalid type: string "a\"b", expected struct Probe)", 1, 1},
-      {R"({"u8":1,"list":[],"inner":7})", "invalid type: integer `7`, expected struct Inner", 1, 27},
+      {R"({"u8":1,"list":[],"inner":7})", "invalid type: integer `7`, expected struct Inner", 1,
+       27},
       // array form too short: the count read and the length text
       {"[1]", "invalid length 1, expected struct Probe with 4 elements", 1, 3},
       {"[]", "invalid length 0, expected struct Probe with 4 elements", 1, 2},
       {R"([1,[],[""],null])", "invalid length 1, expected struct Inner with 2 elements", 1, 10},
       // field rules
-      {R"({"u8":1,"list":"a","inner":{"s":""}})", R"(invalid type: string "a", expected a sequence)", 1, 16},
-      {R"({"u8":1,"list":["a",2],"inner":{"s":""}})", "invalid type: integer `2`, expected a string", 1, 21},
+      {R"({"u8":1,"list":"a","inner":{"s":""}})",
+       R"(invalid type: string "a", expected a sequence)", 1, 16},
+      {R"({"u8":1,"list":["a",2],"inner":{"s":""}})",
+       "invalid type: integer `2`, expected a string", 1, 21},
       {R"({"u8":1,"list":[],"inner":{"s":null}})", "invalid type: null, expected a string", 1, 32},
-      {R"({"u8":1,"list":[],"inner":{"s":""},"flag":0})", "invalid type: integer `0`, expected a boolean", 1, 43},
+      {R"({"u8":1,"list":[],"inner":{"s":""},"flag":0})",
+       "invalid type: integer `0`, expected a boolean", 1, 43},
       {R"({"u8":1,"list":[{}],"inner":{"s":""}})", "invalid type: map, expected a string", 1, 17},
       {R"({"u8":[],"list":[],"inner":{"s":""}})", "invalid type: sequence, expected u8", 1, 7},
       // the first fault ends reading, even before a missing field
@@ -158,8 +164,8 @@ TEST(RecordReader, TextAloneSeesRepeatedKeysAndReportsExtraElementsAsTrailing) {
       {R"({"u8":1,"x":{"a":1,"a":2},"x":0,"list":[],"inner":{"s":""}})", nullptr, nullptr, 0, 0},
       {R"([1,[],["",null],null,5])", "invalid length 5, expected fewer elements in array",
        "trailing characters", 1, 22},
-      {R"({"u8":1,"list":[],"inner":["",1,2]})", "invalid length 3, expected fewer elements in array",
-       "trailing characters", 1, 33},
+      {R"({"u8":1,"list":[],"inner":["",1,2]})",
+       "invalid length 3, expected fewer elements in array", "trailing characters", 1, 33},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -173,7 +179,8 @@ TEST(RecordReader, TextAloneSeesRepeatedKeysAndReportsExtraElementsAsTrailing) {
     auto t = from_text<Probe>(c.text);
     if (c.text_message) {
       ASSERT_FALSE(t);
-      EXPECT_EQ(t.error(), tolvik::json::Error(c.text_message, c.line, c.column)) << t.error().debug();
+      EXPECT_EQ(t.error(), tolvik::json::Error(c.text_message, c.line, c.column))
+          << t.error().debug();
     } else {
       EXPECT_TRUE(t) << t.error().display();
     }
@@ -189,7 +196,8 @@ TEST(RecordReader, RepeatedKeyInAParsedValueKeepsTheLastValue) {
 // Integer widths: a value outside the width is an invalid value naming it;
 // floating point (fraction, exponent, beyond 64 bits) and non-numbers are invalid types.
 template <class T>
-void check_integers(const std::vector<std::pair<std::string, std::variant<T, std::string>>>& cases) {
+void check_integers(
+    const std::vector<std::pair<std::string, std::variant<T, std::string>>>& cases) {
   for (const auto& [number, expected] : cases) {
     const std::string text = R"({"v":)" + number + "}";
     SCOPED_TRACE(text);
@@ -231,7 +239,8 @@ TEST(IntegerReader, AcceptsExactlyTheIntegersOfEachWidth) {
   });
   check_integers<std::uint64_t>({
       {"18446744073709551615", std::uint64_t{18446744073709551615u}},
-      {"18446744073709551616", "invalid type: floating point `1.8446744073709552e+19`, expected u64"},
+      {"18446744073709551616",
+       "invalid type: floating point `1.8446744073709552e+19`, expected u64"},
       {"-1", "invalid value: integer `-1`, expected u64"},
       {"1e3", "invalid type: floating point `1000.0`, expected u64"},
       {"[1]", "invalid type: sequence, expected u64"},
@@ -240,14 +249,18 @@ TEST(IntegerReader, AcceptsExactlyTheIntegersOfEachWidth) {
       {"9223372036854775807", std::int64_t{9223372036854775807}},
       {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
       {"9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64"},
-      {"-9223372036854775809", "invalid type: floating point `-9.223372036854776e+18`, expected i64"},
+      {"-9223372036854775809",
+       "invalid type: floating point `-9.223372036854776e+18`, expected i64"},
   });
 }
 
 TEST(RawValue, KeepsAnyValueExactlyWithMemberOrder) {
-  const char* text = R"({"v":{"b":[1,-2,1.5,"x\n",null,true],"a":{"z":{},"y":[]},"c":18446744073709551615}})";
-  const auto expected = boost::json::parse(R"({"b":[1,-2,1.5,"x\n",null,true],"a":{"z":{},"y":[]},"c":18446744073709551615})");
-  for (const auto& got : {via_value<One<boost::json::value>>(text), from_text<One<boost::json::value>>(text)}) {
+  const char* text =
+      R"({"v":{"b":[1,-2,1.5,"x\n",null,true],"a":{"z":{},"y":[]},"c":18446744073709551615}})";
+  const auto expected = boost::json::parse(
+      R"({"b":[1,-2,1.5,"x\n",null,true],"a":{"z":{},"y":[]},"c":18446744073709551615})");
+  for (const auto& got :
+       {via_value<One<boost::json::value>>(text), from_text<One<boost::json::value>>(text)}) {
     ASSERT_TRUE(got);
     EXPECT_EQ(boost::json::serialize(got->v), boost::json::serialize(expected));
   }
@@ -268,15 +281,21 @@ TEST(TextReader, ReadsStringsWithEveryEscapeAndCheckedUtf8) {
   };
   const Case cases[] = {
       {"short escapes", R"({"v":"\"\\\/\b\f\n\r\t"})", "\"\\/\b\f\n\r\t", nullptr},
-      {"unicode escapes", R"({"v":"\u0041\u00e9\u20AC\ud83d\ude00"})", "A\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", nullptr},
-      {"raw UTF-8 passes", "{\"v\":\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"}", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", nullptr},
+      {"unicode escapes", R"({"v":"\u0041\u00e9\u20AC\ud83d\ude00"})",
+       "A\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", nullptr},
+      {"raw UTF-8 passes", "{\"v\":\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"}",
+       "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", nullptr},
       {"escaped NUL", R"({"v":"a\u0000b"})", nullptr, nullptr},
-      {"lone leading surrogate", R"({"v":"\ud83d"})", nullptr, "lone leading surrogate in hex escape"},
-      {"leading surrogate with a non-surrogate", R"({"v":"\ud83d\u0041"})", nullptr, "lone leading surrogate in hex escape"},
-      {"lone trailing surrogate", R"({"v":"\ude00"})", nullptr, "lone trailing surrogate in hex escape"},
+      {"lone leading surrogate", R"({"v":"\ud83d"})", nullptr,
+       "lone leading surrogate in hex escape"},
+      {"leading surrogate with a non-surrogate", R"({"v":"\ud83d\u0041"})", nullptr,
+       "lone leading surrogate in hex escape"},
+      {"lone trailing surrogate", R"({"v":"\ude00"})", nullptr,
+       "lone trailing surrogate in hex escape"},
       {"bad escape letter", R"({"v":"\x"})", nullptr, "invalid escape"},
       {"bad hex digit", R"({"v":"\u12g4"})", nullptr, "invalid escape"},
-      {"raw control character", "{\"v\":\"a\nb\"}", nullptr, "control character (\\u0000-\\u001F) found while parsing a string"},
+      {"raw control character", "{\"v\":\"a\nb\"}", nullptr,
+       "control character (\\u0000-\\u001F) found while parsing a string"},
       {"invalid UTF-8 lead byte", "{\"v\":\"\xff\"}", nullptr, "invalid unicode code point"},
       {"overlong encoding", "{\"v\":\"\xc0\xaf\"}", nullptr, "invalid unicode code point"},
       {"encoded surrogate", "{\"v\":\"\xed\xa0\x80\"}", nullptr, "invalid unicode code point"},
@@ -352,7 +371,7 @@ TEST(TextReader, LimitsNestingWithoutExhaustingTheStack) {
   auto huge = from_text<One<std::uint8_t>>(R"({"v":1,"x":)" + std::string(1'000'000, '['));
   ASSERT_FALSE(huge);
   EXPECT_EQ(huge.error().message(), "recursion limit exceeded");
-  auto raw = from_text<One<boost::json::value>>(R"({"v":)" + std::string(200, '{') );
+  auto raw = from_text<One<boost::json::value>>(R"({"v":)" + std::string(200, '{'));
   ASSERT_FALSE(raw);
   EXPECT_EQ(raw.error().message(), "key must be a string");
 }

@@ -32,10 +32,10 @@ struct Tagged {
   friend bool operator==(const Tagged&, const Tagged&) = default;
 };
 
-constexpr auto kPair =
-    tolvik::json::record<Pair>("", tolvik::json::field("0", &Pair::n), tolvik::json::field("1", &Pair::text))
-        .expecting("tuple variant Tagged::T")
-        .accepting(tolvik::json::Forms::Array);
+constexpr auto kPair = tolvik::json::record<Pair>("", tolvik::json::field("0", &Pair::n),
+                                                  tolvik::json::field("1", &Pair::text))
+                           .expecting("tuple variant Tagged::T")
+                           .accepting(tolvik::json::Forms::Array);
 constexpr auto kPoint = tolvik::json::record<Point>("", tolvik::json::field("x", &Point::x))
                             .expecting("struct variant Tagged::S")
                             .accepting(tolvik::json::Forms::Object);
@@ -48,9 +48,12 @@ Result json_read(In in, Tagged& out) {
       {"A"}, {"N", Shape::Newtype}, {"T", Shape::Tuple}, {"S", Shape::Struct}};
   auto index = json::read_tagged(in, kVariants, [&](std::size_t i, auto content) -> Result {
     switch (i) {
-      case 1: return json::read(content, out.n);
-      case 2: return json::read_record(content, out.pair, kPair);
-      default: return json::read_record(content, out.point, kPoint);
+      case 1:
+        return json::read(content, out.n);
+      case 2:
+        return json::read_record(content, out.pair, kPair);
+      default:
+        return json::read_record(content, out.point, kPoint);
     }
   });
   if (!index) return std::unexpected(index.error());
@@ -147,8 +150,10 @@ TEST(TaggedEnum, RejectsWrongShapesAndUnknownNames) {
       {R"({"A":1})", "invalid type: integer `1`, expected unit variant", nullptr},
       {R"({"N":256})", "invalid value: integer `256`, expected u8", nullptr},
       {R"({"N":-1})", "invalid value: integer `-1`, expected u8", nullptr},
-      {R"({"T":[1]})", "invalid length 1, expected tuple variant Tagged::T with 2 elements", nullptr},
-      {R"({"T":[1,"x",2]})", "invalid length 3, expected fewer elements in array", "trailing characters"},
+      {R"({"T":[1]})", "invalid length 1, expected tuple variant Tagged::T with 2 elements",
+       nullptr},
+      {R"({"T":[1,"x",2]})", "invalid length 3, expected fewer elements in array",
+       "trailing characters"},
       {R"({"T":{"0":1,"1":"x"}})", "invalid type: map, expected tuple variant Tagged::T", nullptr},
       {R"({"S":[3]})", "invalid type: sequence, expected struct variant Tagged::S", nullptr},
       {R"({"S":{}})", "missing field `x`", nullptr},
@@ -175,7 +180,8 @@ TEST(UnitEnum, ReadsWireNamesExactly) {
   }
   for (const auto& [text, message] :
        {std::pair{R"("Binary")", "unknown variant `Binary`, expected `binary` or `base64+zstd`"},
-        std::pair{R"({"binary":null,"x":null})", "invalid value: map, expected map with a single key"},
+        std::pair{R"({"binary":null,"x":null})",
+                  "invalid value: map, expected map with a single key"},
         std::pair{"[]", "invalid type: sequence, expected string or map"}}) {
     SCOPED_TRACE(text);
     for (const auto& got : both<probe::Encoding>(text)) {
@@ -204,7 +210,8 @@ TEST(UntaggedUnion, ReportsOnlyItsOwnMessageWhenNothingFits) {
   const char* text = "\n  [\"a\",\"Binary\"]";
   const auto got = both<probe::Either>(text);
   ASSERT_FALSE(got[0]);
-  EXPECT_EQ(got[0].error(), tolvik::json::Error("data did not match any variant of untagged enum Either"));
+  EXPECT_EQ(got[0].error(),
+            tolvik::json::Error("data did not match any variant of untagged enum Either"));
   ASSERT_FALSE(got[1]);
   EXPECT_EQ(got[1].error(),
             tolvik::json::Error("data did not match any variant of untagged enum Either", 2, 3));
