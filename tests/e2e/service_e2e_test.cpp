@@ -1,7 +1,6 @@
 // The real tolvik binary against a simulated Orvane node, Sui node and webhook.
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "testing/http/server.hpp"
 #include "testing/orvane_node/orvane_node.hpp"
 #include "testing/process/process.hpp"
+#include "testing/sim/chain.hpp"
 #include "testing/sui_node/sui_node.hpp"
 
 namespace {
@@ -27,65 +27,29 @@ using tolvik::testing::orvane_node::OrvaneNode;
 using tolvik::testing::orvane_node::Script;
 using tolvik::testing::sui_node::SuiNode;
 
-constexpr const char* kEvmKey = "0000000000000000000000000000000000000000000000000000000000000001";
-constexpr const char* kSvmKey = "4wBqpZM9xaSheZzJSMawUKKwhdpChKbZ5eu5ky4Vigw9UiVJ8fGbFCBEXbRgoosMBDWXSCbR8Zt1g4xN2MCJfQHj";
-constexpr const char* kWebhookPath = "/api/webhooks/4242/s3cr3t-w3bh00k-t0k3n";
+constexpr const char* kWebhookPath = tolvik::testing::sim::kWebhookPath;
 
-json::value sui_case() {
-  std::ifstream in(std::string(TOLVIK_VECTORS_DIR) + "/sui/tx.json");
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  return json::parse(text).at("cases").at(0);
-}
-
-std::string text_of(const json::value& v, const char* key) {
-  return std::string(v.at("config").at(key).as_string());
+fs::path fresh_directory() {
+  return fs::temp_directory_path() / ("tolvik-e2e-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
 }
 
 // One run of the keeper with its three peers.
 struct KeeperRun {
   explicit KeeperRun(Script script, std::map<std::string, std::string> overrides = {})
-      : orvane(std::move(script)), sui(SuiNode::from_vector_node(sui_case().at("node"))) {
-    webhook.set_handler([](const tolvik::test_http::Request&) {
-      tolvik::test_http::Reply r;
-      r.status = 204;
-      return r;
-    });
-    dir = fs::temp_directory_path() / ("tolvik-e2e-" + std::to_string(::getpid()) + "-" +
-                                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(dir / "abi");
-    fs::copy_file(fs::path(TOLVIK_VECTORS_DIR) / "evm" / "abi" / "ERC20.json", dir / "abi" / "bank_impl.json");
-
-    const auto c = sui_case();
-    env = {
-        {"ORVANE_RPC_URL", orvane.url()},
-        {"SOLANA_RPC_URL", "http://127.0.0.1:9/"},
-        {"SVM_KEEPER_KEYPAIR", kSvmKey},
-        {"SUI_RPC_URL", sui.url()},
-        {"SUI_KEEPER_KEYPAIR", text_of(c, "sui_keeper_keypair")},
-        {"ABI_FILE_ROOT_DIR", (dir / "abi").string()},
-        {"EVM_BANK_IMPL_CONTRACT_ADDRESS", "0x5FbDB2315678afecb367f032d93F642f64180aa3"},
-        {"EVM_KEEPER_KEYPAIR", kEvmKey},
-        {"SUI_BANK", text_of(c, "sui_bank")},
-        {"SUI_BANK_OWNER_CAP", text_of(c, "sui_bank_owner_cap")},
-        {"SUI_PACKAGE_ID", text_of(c, "sui_package_id")},
-        {"SUI_ONE_TIME_WITNESS", text_of(c, "sui_one_time_witness")},
-        {"DISCORD_URL", webhook.url(kWebhookPath)},
-        {"EVM_RPC_URLS", "1;http://127.0.0.1:9/eth|137;http://127.0.0.1:9/polygon"},
-        {"TOLVIK_LOG", "info"},
-        {"NO_COLOR", "1"},
-    };
+      : chain(std::move(script), fresh_directory()), env(chain.keeper_env()) {
     for (auto& [k, v] : overrides) env[k] = v;
   }
   ~KeeperRun() {
     std::error_code ec;
-    fs::remove_all(dir, ec);
+    fs::remove_all(chain.directory(), ec);
   }
 
   tolvik::testing::ProcessResult start() {
     tolvik::testing::ProcessOptions o;
     o.program = fs::path(TOLVIK_BINARY_DIR) / "src" / "tolvik";
     o.env.assign(env.begin(), env.end());
-    o.working_directory = dir;
+    o.working_directory = chain.directory();
     o.time_limit = 60s;
     const auto t0 = std::chrono::steady_clock::now();
     auto r = tolvik::testing::run(o);
@@ -119,10 +83,10 @@ struct KeeperRun {
     EXPECT_THAT(r.out, Not(HasSubstr("webhooks")));
   }
 
-  OrvaneNode orvane;
-  SuiNode sui;
-  tolvik::test_http::Server webhook;
-  fs::path dir;
+  tolvik::testing::sim::SimulatedChain chain;
+  OrvaneNode& orvane = chain.orvane;
+  SuiNode& sui = chain.sui;
+  tolvik::test_http::Server& webhook = chain.webhook;
   std::map<std::string, std::string> env;
   std::chrono::steady_clock::duration elapsed{};
 };
