@@ -4,23 +4,14 @@
 #include <fmt/format.h>
 
 #include "platform/core/debug.hpp"
+#include "platform/core/ascii.hpp"
 #include "platform/http/client.hpp"
 #include "platform/http/url.hpp"
 
 namespace tolvik::http {
 namespace {
 
-bool iequals(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+using ascii::iequals;
 
 // The registered reason phrases, by code.
 constexpr std::pair<unsigned, std::string_view> kReasons[] = {

@@ -1,21 +1,13 @@
 #include "platform/http/request.hpp"
 
+#include "platform/core/ascii.hpp"
+
 #include <fmt/format.h>
 
 namespace tolvik::http::detail {
 namespace {
 
-bool iequals(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+using ascii::iequals;
 
 bool is_token(std::string_view name) noexcept {
   if (name.empty()) return false;

@@ -1,5 +1,7 @@
 #include "testing/http/server.hpp"
 
+#include "platform/core/ascii.hpp"
+
 #include <sys/socket.h>
 
 #include <condition_variable>
@@ -39,17 +41,7 @@ namespace {
 
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 
-bool iequals(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+using tolvik::ascii::iequals;
 
 std::string answer_text(const Reply& reply) {
   std::string reason = reply.reason;
