@@ -13,14 +13,14 @@
 
 #include "platform/log/log.hpp"
 #include "testing/http/server.hpp"
-#include "tests/rpc-client/support.hpp"
+#include "testing/run.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using orvane_rpc_client::http_sender::HttpSender;
 using orvane_rpc_client::http_sender::pause_after_too_many_requests;
-using orvane_rpc_client::testing_support::run;
+using tolvik::testing::run;
 using orvane_rpc_client_api::request::RpcRequest;
 using tolvik::test_http::Reply;
 

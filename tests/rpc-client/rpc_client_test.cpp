@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "testing/http/server.hpp"
-#include "tests/rpc-client/support.hpp"
+#include "testing/run.hpp"
 
 namespace {
 
 using orvane_rpc_client::nonblocking::rpc_client::RpcClient;
-using orvane_rpc_client::testing_support::run;
+using tolvik::testing::run;
 using orvane_sdk::commitment_config::CommitmentConfig;
 using tolvik::test_http::Reply;
 

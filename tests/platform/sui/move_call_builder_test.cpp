@@ -1,3 +1,4 @@
+#include "testing/run.hpp"
 #include "platform/sui/move_call_builder.hpp"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,7 @@ namespace json = boost::json;
 using testing::FakeClient;
 using testing::str;
 
-template <class T>
-T run(boost::asio::awaitable<T> a) {
-  boost::asio::io_context io;
-  auto f = boost::asio::co_spawn(io, std::move(a), boost::asio::use_future);
-  io.run();
-  return f.get();
-}
+using tolvik::testing::run;
 
 MoveCallRequest request_for(const json::value& c) {
   const auto& d = c.at("derived");

@@ -7,7 +7,7 @@
 
 #include "platform/sui/json_rpc_reader.hpp"
 #include "testing/http/server.hpp"
-#include "tests/testing/sui_node/run.hpp"
+#include "testing/run.hpp"
 
 namespace tolvik::sui {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/sui/json_rpc_client.hpp"
 #include "platform/sui/json_rpc_reader.hpp"
 #include "platform/sui/move_call_builder.hpp"
-#include "tests/testing/sui_node/run.hpp"
+#include "testing/run.hpp"
 
 namespace tolvik::testing::sui_node {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "platform/log/log.hpp"
 #include "platform/sui/encoding.hpp"
+#include "testing/run.hpp"
 #include "testing/sui_node/sui_node.hpp"
 
 namespace tolvik::utils::sui_merkle_updater {
@@ -44,19 +45,7 @@ std::array<std::uint8_t, N> bytes_of(const json::value& hex) {
   return out;
 }
 
-// Runs `a` to its end on `io` (results need not be default-constructible).
-template <class T>
-T run(boost::asio::io_context& io, boost::asio::awaitable<T> a) {
-  std::optional<T> out;
-  boost::asio::co_spawn(
-      io, [&]() -> boost::asio::awaitable<void> { out.emplace(co_await std::move(a)); },
-      [](std::exception_ptr e) {
-        if (e) std::rethrow_exception(e);
-      });
-  io.restart();
-  io.run();
-  return std::move(*out);
-}
+using tolvik::testing::run;
 
 // One vector case: its configuration, its update inputs and its canned node.
 struct Case {
