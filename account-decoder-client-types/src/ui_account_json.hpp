@@ -46,25 +46,10 @@ constexpr auto json_table(const UiAccountData::Binary*) {
       .accepting(tolvik::json::Forms::Array);
 }
 
-namespace json_detail {
-
-// One alternative of a union: reads a U and, when it reads, hands it to `store`.
-template <class U, class Store>
-[[nodiscard]] auto alternative(Store store) {
-  return [store](tolvik::json::ValueCursor v) -> tolvik::json::Result {
-    U value{};
-    if (auto r = tolvik::json::read(v, value); !r) return r;
-    store(std::move(value));
-    return {};
-  };
-}
-
-}  // namespace json_detail
-
 template <class In>
 [[nodiscard]] tolvik::json::Result json_read(In in, UiAccountData& out) {
   using D = UiAccountData;
-  using json_detail::alternative;
+  using tolvik::json::alternative;
   return tolvik::json::read_untagged(
       in, "data did not match any variant of untagged enum UiAccountData",
       alternative<std::string>([&](std::string v) { out.value = D::LegacyBinary{std::move(v)}; }),

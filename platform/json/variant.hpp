@@ -28,8 +28,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "platform/json/cursor.hpp"
+#include "platform/json/read.hpp"
 #include "platform/json/value_cursor.hpp"
 
 namespace tolvik::json {
@@ -119,6 +121,17 @@ template <class In, class... Fs>
     if ((alternatives(v).has_value() || ...)) return {};
     return std::unexpected(v.error(std::string(no_match)));
   });
+}
+
+// One alternative for `read_untagged`: reads a U and, when it reads, hands it to `store`.
+template <class U, class Store>
+[[nodiscard]] auto alternative(Store store) {
+  return [store](ValueCursor v) -> Result {
+    U value{};
+    if (auto r = read(v, value); !r) return r;
+    store(std::move(value));
+    return {};
+  };
 }
 
 }  // namespace tolvik::json

@@ -28,21 +28,6 @@ template <class In>
   return {};
 }
 
-namespace json_detail {
-
-// One alternative of a union: reads a U and, when it reads, hands it to `store`.
-template <class U, class Store>
-[[nodiscard]] auto alternative(Store store) {
-  return [store](tolvik::json::ValueCursor v) -> tolvik::json::Result {
-    U value{};
-    if (auto r = tolvik::json::read(v, value); !r) return r;
-    store(std::move(value));
-    return {};
-  };
-}
-
-}  // namespace json_detail
-
 constexpr auto json_table(const UiTransactionReturnData*) {
   using tolvik::json::field;
   return tolvik::json::record<UiTransactionReturnData>(
@@ -79,7 +64,7 @@ constexpr auto json_table(const UiPartiallyDecodedInstruction*) {
 template <class In>
 [[nodiscard]] tolvik::json::Result json_read(In in, UiParsedInstruction& out) {
   using P = UiParsedInstruction;
-  using json_detail::alternative;
+  using tolvik::json::alternative;
   return tolvik::json::read_untagged(
       in, "data did not match any variant of untagged enum UiParsedInstruction",
       alternative<ParsedInstruction>(
@@ -91,7 +76,7 @@ template <class In>
 template <class In>
 [[nodiscard]] tolvik::json::Result json_read(In in, UiInstruction& out) {
   using U = UiInstruction;
-  using json_detail::alternative;
+  using tolvik::json::alternative;
   return tolvik::json::read_untagged(
       in, "data did not match any variant of untagged enum UiInstruction",
       alternative<UiCompiledInstruction>(
