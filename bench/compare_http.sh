@@ -19,25 +19,9 @@ if [ -z "${TOLVIK_BENCH_SKIP_BUILD:-}" ]; then
   cmake --build "$build" -j 3 --target http_roundtrip http_bench_server >/dev/null
 fi
 
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$build/bench/http/http_bench_server" >"$work/url" &
-server_pid=$!
-for _ in $(seq 50); do [ -s "$work/url" ] && break; sleep 0.1; done
-url=$(head -n1 "$work/url")
-[ -n "$url" ] || { echo "the benchmark server did not start" >&2; exit 2; }
-
-cat >"$work/post.lua" <<LUA
-wrk.method = "POST"
-wrk.body = '$body'
-wrk.headers["Content-Type"] = "application/json"
-LUA
+. bench/wrk_compare.sh
+start_server "$build/bench/http/http_bench_server"
+write_wrk_post "$body"
 
 # Alternating rounds, best of each: the machine's other load moves both figures.
 rounds=${TOLVIK_BENCH_ROUNDS:-3}

@@ -17,25 +17,9 @@ if [ -z "${TOLVIK_BENCH_SKIP_BUILD:-}" ]; then
   cmake --build "$build" -j 3 --target poll_rate >/dev/null
 fi
 
-work=$(mktemp -d)
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$build/bench/poll_rate/poll_rate" --serve >"$work/url" &
-server_pid=$!
-for _ in $(seq 50); do [ -s "$work/url" ] && break; sleep 0.1; done
-url=$(head -n1 "$work/url")
-[ -n "$url" ] || { echo "the benchmark node did not start" >&2; exit 2; }
-
-cat >"$work/post.lua" <<LUA
-wrk.method = "POST"
-wrk.body = '$body'
-wrk.headers["Content-Type"] = "application/json"
-LUA
+. bench/wrk_compare.sh
+start_server "$build/bench/poll_rate/poll_rate" --serve
+write_wrk_post "$body"
 wrk -t1 -c1 -d"${seconds}s" -s "$work/post.lua" "$url" >"$work/wrk.txt"
 wrk_rate=$(awk '/^Requests\/sec:/ {print $2}' "$work/wrk.txt")
 
