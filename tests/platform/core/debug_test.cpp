@@ -1,17 +1,37 @@
 #include "platform/core/debug.hpp"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace dbg = tolvik::debug;
 
-TEST(Debug, QuotesTextsWithEscapes) {
-  EXPECT_EQ(dbg::quoted("a\"b\\c"), R"("a\"b\\c")");
-  EXPECT_EQ(dbg::quoted("l1\nl2\t\r"), R"("l1\nl2\t\r")");
-  EXPECT_EQ(dbg::quoted(std::string_view("\0\x1b", 2)), R"("\0\u{1b}")");
-  EXPECT_EQ(dbg::quoted("µs 'x'"), "\"µs 'x'\"");
+TEST(Debug, EscapesEveryControlCharacterInQuotedAndBareTexts) {
+  struct Case {
+    std::string_view text;
+    const char* quoted;
+    const char* escaped;  // a text from outside standing inside one of ours
+  };
+  using namespace std::string_view_literals;
+  const Case cases[] = {
+      {"a\"b\\c", R"("a\"b\\c")", R"(a"b\c)"},
+      {"l1\nl2\t\r", R"("l1\nl2\t\r")", R"(l1\nl2\t\r)"},
+      {"\0\x1b[2J\x7f"sv, R"("\0\u{1b}[2J\u{7f}")", R"(\0\u{1b}[2J\u{7f})"},
+      {"µs 'x' €", "\"µs 'x' €\"", "µs 'x' €"},
+      // C1 (U+0080-U+009F) as UTF-8; U+00A0 is no control character.
+      {"\xc2\x80|\xc2\x9b|\xc2\x9f|\xc2\xa0", R"("\u{80}|\u{9b}|\u{9f}|)" "\xc2\xa0\"",
+       R"(\u{80}|\u{9b}|\u{9f}|)" "\xc2\xa0"},
+      // A byte 0x80-0x9F outside a well-formed sequence counts as that C1
+      // character; other stray bytes pass.
+      {"\x9b" "2J|\xe2\x82|\xff", R"("\u{9b}2J|)" "\xe2" R"(\u{82}|)" "\xff\"",
+       R"(\u{9b}2J|)" "\xe2" R"(\u{82}|)" "\xff"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dbg::quoted(c.text), c.quoted) << c.escaped;
+    EXPECT_EQ(dbg::escaped(c.text), c.escaped) << c.escaped;
+  }
 }
 
 TEST(Debug, BuildsRecordsTuplesOptionalsAndLists) {
