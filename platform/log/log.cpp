@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/core/debug.hpp"
+
 namespace tolvik::log {
 namespace {
 
@@ -168,9 +170,15 @@ std::string format_line(std::chrono::system_clock::time_point at, Level level,
   const std::string stamp =
       fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, micros);
-  if (!ansi) return fmt::format("{} {} {}: {}", stamp, level_text(level), target, message);
+  // Messages quote texts from outside (node answers, error texts): none of their
+  // control characters reaches the terminal raw. Line feeds and tabs stay for the
+  // service's own multi-line texts; texts from outside carry theirs escaped already.
+  std::string text;
+  text.reserve(message.size());
+  debug::append_escaped(text, message, debug::Keep::LineFeedsAndTabs);
+  if (!ansi) return fmt::format("{} {} {}: {}", stamp, level_text(level), target, text);
   return fmt::format("\x1b[2m{}\x1b[0m {}{}\x1b[0m \x1b[2m{}\x1b[0m\x1b[2m:\x1b[0m {}", stamp,
-                     level_colour(level), level_text(level), target, message);
+                     level_colour(level), level_text(level), target, text);
 }
 
 std::string format_line(Level level, std::string_view target, std::string_view message, bool ansi) {

@@ -5,6 +5,12 @@
 // The target is the module path of the code that logs. Which events pass is
 // decided by the filter installed with `init` (nothing passes before it).
 // Logging never throws into its callers.
+//
+// The writer is the one place that keeps raw control characters off standard
+// output: every control character of a message but line feeds and tabs is
+// written escaped (\u{1b}, \r, \u{9b}). A text from outside that stands in a
+// message must carry its own line feeds escaped (debug::escaped, or a quoted
+// debug text), so that only the service's own texts break a line.
 #pragma once
 
 #include <fmt/format.h>
@@ -56,7 +62,8 @@ struct Settings {
 void emit(Level level, std::string_view target, std::string_view message) noexcept;
 
 // Formats one line as written to standard output (without the line break), stamped
-// with `at` in UTC with microseconds.
+// with `at` in UTC with microseconds; the message's control characters escaped
+// as above.
 [[nodiscard]] std::string format_line(std::chrono::system_clock::time_point at, Level level,
                                       std::string_view target, std::string_view message, bool ansi);
 // The same, stamped now.

@@ -80,6 +80,33 @@ TEST(LogLine, FormatsUtcMicrosecondsAndRightAlignedLevel) {
             "2027-01-02T00:00:00.000000Z  INFO tolvik: a: b");
 }
 
+TEST(LogLine, WritesNoRawControlCharacterButTheLineBreaksOfMultiLineTexts) {
+  struct Case {
+    const char* name;
+    std::string_view message;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"terminal codes", "\x1b[2J\x1b[1;31mred\x1b[0m\x07", R"(\u{1b}[2J\u{1b}[1;31mred\u{1b}[0m\u{7})"},
+      {"carriage return and backspace", "ok\rforged\x08", R"(ok\rforged\u{8})"},
+      {"DEL and C1", "\x7f|\xc2\x9b" "2J|\xc2\x85", R"(\u{7f}|\u{9b}2J|\u{85})"},
+      {"a stray 8-bit CSI", "\x9b" "2J", R"(\u{9b}2J)"},
+      {"an error's chain", "outer\n\nCaused by:\n    0: a\tb\n    1: c",
+       "outer\n\nCaused by:\n    0: a\tb\n    1: c"},
+      {"text beyond ASCII", "µs € \xc2\xa0", "µs € \xc2\xa0"},
+  };
+  for (const auto& c : cases) {
+    const std::string prefix = "2026-12-17T03:36:49.123456Z ERROR tolvik: ";
+    EXPECT_EQ(tlog::format_line(example_time(), Level::Error, "tolvik", c.message, false),
+              prefix + c.written)
+        << c.name;
+    // With colour, the only escape sequences are the writer's own.
+    EXPECT_EQ(strip_ansi(tlog::format_line(example_time(), Level::Error, "tolvik", c.message, true)),
+              prefix + c.written)
+        << c.name;
+  }
+}
+
 TEST(LogFilter, ParsesDirectivesAndReportsBadOnes) {
   struct Case {
     const char* text;
