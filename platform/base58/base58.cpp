@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/core/debug.hpp"
+
 namespace tolvik::base58 {
 namespace {
 
@@ -16,14 +18,23 @@ constexpr std::array<std::int8_t, 128> kDigits = [] {
   return t;
 }();
 
+// One character as its debug text: 'O', '\'', '\\', '\n', '\u{1b}'.
+std::string character_text(char c) {
+  if (c == '\'' || c == '\\') return {'\'', '\\', c, '\''};
+  std::string out = "'";
+  debug::append_escaped(out, std::string_view(&c, 1));
+  out += '\'';
+  return out;
+}
+
 }  // namespace
 
 std::string DecodeError::message() const {
   if (kind == Kind::NonAsciiCharacter) {
     return fmt::format("provided string contained non-ascii character starting at byte {}", index);
   }
-  return fmt::format("provided string contained invalid character '{}' at byte {}", character,
-                     index);
+  return fmt::format("provided string contained invalid character {} at byte {}",
+                     character_text(character), index);
 }
 
 std::string encode(std::span<const std::uint8_t> bytes) {

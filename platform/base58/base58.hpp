@@ -26,7 +26,8 @@ struct DecodeError {
   char character;  // the offending byte as found
   std::size_t index;
 
-  // "provided string contained invalid character 'O' at byte 3" or
+  // "provided string contained invalid character 'O' at byte 3" (the character
+  // as a debug text: '\u{1b}', '\n', '\'') or
   // "provided string contained non-ascii character starting at byte 3".
   [[nodiscard]] std::string message() const;
   friend bool operator==(const DecodeError&, const DecodeError&) = default;

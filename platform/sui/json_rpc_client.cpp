@@ -4,6 +4,7 @@
 
 #include <boost/json.hpp>
 
+#include "platform/core/debug.hpp"
 #include "platform/log/log.hpp"
 #include "platform/sui/json_rpc_reader.hpp"
 
@@ -20,9 +21,11 @@ constexpr std::string_view kObjects = "sui_multiGetObjects";
 constexpr std::string_view kCoins = "suix_getCoins";
 constexpr std::string_view kExecute = "sui_executeTransactionBlock";
 
+// `why` may quote the node's answer: its control characters are escaped.
 template <class T>
 std::expected<T, Error> unreadable(std::string_view method, const std::string& why) {
-  return std::unexpected(Error(fmt::format("unreadable answer to {}: {}", method, why)));
+  return std::unexpected(
+      Error(fmt::format("unreadable answer to {}: {}", method, debug::escaped(why))));
 }
 
 }  // namespace
@@ -80,7 +83,7 @@ boost::asio::awaitable<std::expected<json::value, Error>> JsonRpcClient::call(
     const auto* msg = err->is_object() ? err->as_object().if_contains("message") : nullptr;
     co_return std::unexpected(Error(fmt::format(
         "RPC error {} from {}: {}", code ? json::serialize(*code) : std::string("?"), method,
-        msg && msg->is_string() ? std::string(msg->as_string()) : json::serialize(*err))));
+        msg && msg->is_string() ? debug::escaped(msg->as_string()) : json::serialize(*err))));
   }
   auto* result = obj.if_contains("result");
   if (!result) {

@@ -16,7 +16,9 @@ std::unexpected<Error> fail(std::string message) {
 }
 
 std::expected<ObjectArg, std::string> object_arg(const MoveType& param, const ObjectRead& obj) {
-  if (obj.error) return std::unexpected("object " + obj.ref.id.to_string() + ": " + *obj.error);
+  if (obj.error) {
+    return std::unexpected("object " + obj.ref.id.to_string() + ": " + debug::escaped(*obj.error));
+  }
   const bool by_shared_ref = param.kind == K::Reference;
   switch (obj.owner.kind) {
     case Owner::Kind::Shared:

@@ -13,9 +13,10 @@ std::string RpcResponseErrorData::display() const {
   if (!failure || !failure->result.logs || failure->result.logs->empty()) return {};
   const auto& logs = *failure->result.logs;
   std::string out = fmt::format("{} log messages:\n", logs.size());
+  // The node's lines, each kept on one line of the list.
   for (const auto& line : logs) {
     out += "  ";
-    out += line;
+    dbg::append_escaped(out, line);
     out += '\n';
   }
   return out;
@@ -40,7 +41,8 @@ std::string RpcError::display() const {
       return "RPC request error: " + v.text;
     }
     std::string operator()(const RpcResponseError& v) const {
-      return fmt::format("RPC response error {}: {}; {}", v.code, v.message, v.data.display());
+      return fmt::format("RPC response error {}: {}; {}", v.code, dbg::escaped(v.message),
+                         v.data.display());
     }
     std::string operator()(const ParseError& v) const { return "parse error: expected " + v.text; }
     std::string operator()(const ForUser& v) const { return v.text; }

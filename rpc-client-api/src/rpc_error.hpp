@@ -31,7 +31,8 @@ struct RpcResponseErrorData {
   std::variant<Empty, SendTransactionPreflightFailure, NodeUnhealthy> value;
 
   // Empty for Empty and NodeUnhealthy; for a preflight failure with log lines
-  // "<n> log messages:\n" and then "  <line>\n" for each line.
+  // "<n> log messages:\n" and then "  <line>\n" for each line, the line's own
+  // control characters (line feeds included) escaped as in debug texts.
   [[nodiscard]] std::string display() const;
 
   friend bool operator==(const RpcResponseErrorData&, const RpcResponseErrorData&) = default;
@@ -64,7 +65,8 @@ struct RpcError {
   std::variant<RpcRequestError, RpcResponseError, ParseError, ForUser> value;
 
   // "RPC request error: x", "RPC response error -32601: Method not found; ",
-  // "parse error: expected x", or the ForUser text alone. Has no cause.
+  // "parse error: expected x", or the ForUser text alone. Has no cause. The
+  // node's message stands with its control characters escaped as in debug texts.
   [[nodiscard]] std::string display() const;
 
   friend bool operator==(const RpcError&, const RpcError&) = default;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -107,6 +108,15 @@ TEST(ClientError, EveryKindDisplaysDebugsAndChains) {
        "see logs",
        R"(RpcError(ForUser("see logs")))",
        {}},
+      // A node's message stays one line: its control characters escaped in the
+      // display text as in the debug text, so it can neither begin a log line nor
+      // drive the terminal.
+      {"hostile node message",
+       response_error(-32000, "\x1b[2J\x1b[1;31mboom\x1b[0m\n2026-01-01T00:00:00.000000Z  INFO x"),
+       "RPC response error -32000: \\u{1b}[2J\\u{1b}[1;31mboom\\u{1b}[0m"
+       "\\n2026-01-01T00:00:00.000000Z  INFO x; ",
+       R"(RpcError(RpcResponseError { code: -32000, message: "\u{1b}[2J\u{1b}[1;31mboom\u{1b}[0m\n2026-01-01T00:00:00.000000Z  INFO x", data: Empty }))",
+       {}},
       {"node unhealthy",
        response_error(-32005, "Node is behind", {RpcResponseErrorData::NodeUnhealthy{42}}),
        "RPC response error -32005: Node is behind; ",
@@ -153,20 +163,25 @@ TEST(ClientError, EveryKindDisplaysDebugsAndChains) {
 }
 
 TEST(ClientError, PreflightFailureDisplaysItsLogLines) {
-  EXPECT_EQ(RpcError(response_error(-32002, "m", preflight(std::vector<std::string>{"a", "b"})))
-                .display(),
-            "RPC response error -32002: m; 2 log messages:\n  a\n  b\n");
-  // Lines are written unchanged, however they look.
-  EXPECT_EQ(RpcError(response_error(-32002, "m", preflight(std::vector<std::string>{"", "x\ty"})))
-                .display(),
-            "RPC response error -32002: m; 2 log messages:\n  \n  x\ty\n");
-  EXPECT_EQ(RpcError(response_error(-32002, "m", preflight(std::nullopt))).display(),
-            "RPC response error -32002: m; ");
-  EXPECT_EQ(RpcError(response_error(-32002, "m", preflight(std::vector<std::string>{}))).display(),
-            "RPC response error -32002: m; ");
-  EXPECT_EQ(
-      RpcError(response_error(-32002, "m", preflight(std::vector<std::string>{"a"}))).display(),
-      "RPC response error -32002: m; 1 log messages:\n  a\n");
+  const struct {
+    std::optional<std::vector<std::string>> logs;
+    const char* display;
+  } cases[] = {
+      {std::vector<std::string>{"a", "b"}, "RPC response error -32002: m; 2 log messages:\n  a\n  b\n"},
+      {std::vector<std::string>{"a"}, "RPC response error -32002: m; 1 log messages:\n  a\n"},
+      {std::nullopt, "RPC response error -32002: m; "},
+      {std::vector<std::string>{}, "RPC response error -32002: m; "},
+      // The list keeps its own line breaks; the node's lines stay one line each,
+      // their control characters escaped, so no node text can begin a log line.
+      {std::vector<std::string>{"", "x\ty", "ok\n2026-01-01T00:00:00.000000Z  INFO forged",
+                                "\x1b[31mred\x1b[0m \xc2\x9b" "2J"},
+       "RPC response error -32002: m; 4 log messages:\n  \n  x\\ty\n"
+       "  ok\\n2026-01-01T00:00:00.000000Z  INFO forged\n"
+       "  \\u{1b}[31mred\\u{1b}[0m \\u{9b}2J\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RpcError(response_error(-32002, "m", preflight(c.logs))).display(), c.display);
+  }
 }
 
 }  // namespace

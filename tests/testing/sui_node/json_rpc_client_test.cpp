@@ -62,6 +62,11 @@ TEST(SuiJsonRpcClient, ErrorTextsNameTheMethodOrEndpointButNoPath) {
        test_http::Reply::json(
            R"({"jsonrpc":"2.0","id":2,"error":{"code":-32002,"message":"Transaction validator signing failed"}})"),
        "RPC error -32002 from suix_getReferenceGasPrice: Transaction validator signing failed"},
+      // The node's text stays one line, its control characters escaped.
+      {"JSON-RPC error with terminal codes and a line feed",
+       test_http::Reply::json(
+           R"({"jsonrpc":"2.0","id":2,"error":{"code":-32000,"message":"\u001b[2J\u009b1m\n2026-01-01T00:00:00.000000Z forged"}})"),
+       R"(RPC error -32000 from suix_getReferenceGasPrice: \u{1b}[2J\u{9b}1m\n2026-01-01T00:00:00.000000Z forged)"},
       {"HTTP 503", test_http::Reply::json("{}", 503),
        "HTTP status server error (503 Service Unavailable) for url ({endpoint})"},
       {"not JSON", test_http::Reply::json("<html>"),
