@@ -46,11 +46,24 @@ asio::awaitable<void> pause(std::chrono::milliseconds d) {
   co_await timer.async_wait(asio::use_awaitable);
 }
 
+// The HTTP client's error with its cause as the chain.
+Error boxed(const http::Error& e) {
+  if (!e.cause()) return Error(e.display());
+  return Error(e.display(), {*e.cause()});
+}
+
+// A body that does not read as the expected JSON: the HTTP client's
+// body-decoding error, with the reader's error as its cause.
+Error decoding_error(const Collection& c, const json::Error& reader) {
+  return boxed(http::Error(http::ErrorKind::Decode, http::Client::redact(*c.orvane_rpc_url),
+                           reader.display()));
+}
+
 // POSTs a cross-chain request; the status is not examined, only the body counts.
 asio::awaitable<std::expected<std::string, Error>> post(const Collection& c, std::string body) {
   const std::vector<http::Header> headers{{"content-type", "application/json"}};
   auto answer = co_await c.client->post(*c.orvane_rpc_url, std::move(body), headers);
-  if (!answer) co_return std::unexpected(Error(answer.error().display()));
+  if (!answer) co_return std::unexpected(boxed(answer.error()));
   co_return std::move(answer->body);
 }
 
@@ -133,7 +146,7 @@ asio::awaitable<Error> hand_off(const Collection& c,
                                                    aggregate_pubkey->display()));
   if (!body) co_return std::move(body.error());
   auto proof = models::rpc_model::read_proof_answer(*body);
-  if (!proof) co_return Error(proof.error().display());
+  if (!proof) co_return decoding_error(c, proof.error());
   auto proof_hashes = decode_all<Bytes32, 32>(proof->result.value.proof_hashes, "proof hash");
   if (!proof_hashes) co_return std::move(proof_hashes.error());
   auto merkle_root = decode_exact<32>(payload.merkle_root, "merkle root");
@@ -171,7 +184,7 @@ asio::awaitable<std::expected<void, Error>> collect_signatures(Collection c) {
         c, cross_chain_request(RpcRequest::GetBlsMerkleRootSignatures.display(), epoch_text));
     if (!body) co_return std::unexpected(std::move(body.error()));
     auto parsed = json::from_text<boost::json::value>(*body);
-    if (!parsed) co_return std::unexpected(Error(parsed.error().display()));
+    if (!parsed) co_return std::unexpected(decoding_error(c, parsed.error()));
 
     const std::string compact = boost::json::serialize(*parsed);
     if (compact.find(kQuorumMarker) != std::string::npos) {
@@ -185,6 +198,7 @@ asio::awaitable<std::expected<void, Error>> collect_signatures(Collection c) {
       continue;
     }
 
+    // Converted from the parsed value, not from the body: the reader's own error.
     auto answer = models::rpc_model::read_signatures_answer(*parsed);
     if (!answer) co_return std::unexpected(Error(answer.error().display()));
     const auto& payload = answer->result.value;

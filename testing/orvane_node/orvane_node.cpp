@@ -25,6 +25,14 @@ json::array base58_list(const std::vector<std::array<std::uint8_t, N>>& items) {
   return out;
 }
 
+// The "method" of a request body; empty when it has none.
+std::string method_of(std::string_view body) {
+  boost::system::error_code ec;
+  const auto v = json::parse(body, ec);
+  const auto* m = (!ec && v.is_object()) ? v.as_object().if_contains("method") : nullptr;
+  return m && m->is_string() ? std::string(m->get_string()) : std::string();
+}
+
 }  // namespace
 
 OrvaneNode::OrvaneNode(Script script) : script_(std::move(script)), signers_(make_signers(script_.signers)) {
@@ -34,17 +42,16 @@ OrvaneNode::OrvaneNode(Script script) : script_(std::move(script)), signers_(mak
     for (std::size_t i = 0; i < 32; ++i) hash[i] = static_cast<std::uint8_t>(h * 32 + i);
     proof_hashes_.push_back(hash);
   }
-  server_.set_handler([this](const test_http::Request& r) { return answer(r); });
+  server_.set_handler([this](const test_http::Request& r) {
+    auto reply = answer(r);
+    if (script_.tamper_body) script_.tamper_body(method_of(r.body), reply.body);
+    return reply;
+  });
 }
 
 std::vector<std::string> OrvaneNode::methods() const {
   std::vector<std::string> out;
-  for (const auto& r : server_.requests()) {
-    boost::system::error_code ec;
-    const auto v = json::parse(r.body, ec);
-    const auto* m = (!ec && v.is_object()) ? v.as_object().if_contains("method") : nullptr;
-    out.emplace_back(m && m->is_string() ? std::string(m->get_string()) : std::string());
-  }
+  for (const auto& r : server_.requests()) out.push_back(method_of(r.body));
   return out;
 }
 

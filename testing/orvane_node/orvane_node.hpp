@@ -36,6 +36,9 @@ struct Script {
   std::size_t proof_hashes = 3;
   // Changes the full answer's payload before it is sent (e.g. a malformed key).
   std::function<void(boost::json::object& payload)> tamper_signatures = nullptr;
+  // Changes the body of every answer before it is sent, given the request's
+  // method (e.g. an error answer, a body that is not JSON).
+  std::function<void(const std::string& method, std::string& body)> tamper_body = nullptr;
 };
 
 class OrvaneNode {

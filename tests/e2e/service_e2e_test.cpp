@@ -1,14 +1,18 @@
 // The real tolvik binary against a simulated Orvane node, Sui node and webhook.
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/http/client.hpp"
 #include "platform/sui/transaction.hpp"
 #include "testing/http/server.hpp"
 #include "testing/orvane_node/orvane_node.hpp"
@@ -201,6 +205,96 @@ TEST(Service, MalformedKeyInTheSignaturesAnswerEndsThePoller) {
   EXPECT_THAT(r.out, HasSubstr("External chain kestrin task exited: invalid BLS public key"));
   EXPECT_TRUE(run.sui.executed().empty());
   EXPECT_LT(run.elapsed, 10s);
+}
+
+// A failure of the poller is one ERROR line in the chain's debug form. Whatever
+// the node sends stays readable there, escaped: no control character reaches
+// standard output raw and no node text begins a line of its own.
+TEST(Service, PollerFailuresEndInOneErrorChainWithTheNodesTextEscaped) {
+  const std::string forged = "2026-01-01T00:00:00.000000Z  INFO tolvik: forged";
+  const std::string hostile = "\x1b[2J\x1b[1;31mPWNED\x1b[0m\n" + forged;
+  const std::string hostile_shown = R"(\u{1b}[2J\u{1b}[1;31mPWNED\u{1b}[0m\n)" + forged;
+  const auto error_answer = [](json::object error) {
+    return json::serialize(json::object{{"jsonrpc", "2.0"}, {"error", std::move(error)}, {"id", 1}});
+  };
+  // The chain of a source-chain client error: its text, then the same text as its cause.
+  const auto client_chain = [](const std::string& text) {
+    return text + "\n\nCaused by:\n    " + text;
+  };
+  const auto decoding_chain = [](const std::string& endpoint, const std::string& reader) {
+    return "error decoding response body for url (" + endpoint + "): " + reader +
+           "\n\nCaused by:\n    " + reader;
+  };
+
+  struct Case {
+    const char* name;
+    std::string method;  // whose answer's body is replaced
+    std::string body;
+    std::function<void(json::object&)> tamper_signatures;
+    std::function<std::string(const std::string& endpoint)> exited;  // the text after "exited: "
+  };
+  const Case cases[] = {
+      {"terminal codes and a forged line in the node's message",
+       "getEpochInfo",
+       error_answer({{"code", -32000}, {"message", hostile}}),
+       nullptr,
+       [&](const std::string&) {
+         return client_chain("RPC response error -32000: " + hostile_shown + "; ");
+       }},
+      {"the preflight log list keeps its lines, the node's lines theirs escaped",
+       "getEpochInfo",
+       error_answer({{"code", -32002},
+                     {"message", "Transaction simulation failed"},
+                     {"data", {{"logs", json::array{"Program log: a\n" + forged, "b\x1b[2J"}}}}}),
+       nullptr,
+       [&](const std::string&) {
+         return client_chain(
+             "RPC response error -32002: Transaction simulation failed; 2 log messages:\n"
+             "  Program log: a\\n" + forged + "\n  b\\u{1b}[2J\n");
+       }},
+      {"a signatures body that is not JSON",
+       "getBlsMerkleRootSignatures",
+       R"({"jsonrpc":"2.0"} x)",
+       nullptr,
+       [&](const std::string& endpoint) {
+         return decoding_chain(endpoint, "trailing characters at line 1 column 19");
+       }},
+      {"a proof body with trailing characters",
+       "getBlsMerkleProof",
+       R"(["2.0",1,[["v",2],[4,[],5]]] x)",
+       nullptr,
+       [&](const std::string& endpoint) {
+         return decoding_chain(endpoint, "trailing characters at line 1 column 30");
+       }},
+      {"a merkle root holding an escape character",
+       "",
+       "",
+       [](json::object& payload) { payload["merkle_root"] = "\x1b[2J" + std::string(40, '1'); },
+       [&](const std::string&) {
+         return std::string(
+             R"(invalid merkle root: provided string contained invalid character '\u{1b}' at byte 0)");
+       }},
+  };
+  for (const auto& c : cases) {
+    Script script{.slot_indexes = {1, 32}};
+    script.tamper_signatures = c.tamper_signatures;
+    script.tamper_body = [&c](const std::string& method, std::string& body) {
+      if (method == c.method) body = c.body;
+    };
+    KeeperRun run(std::move(script));
+    const auto r = run.start();
+    EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.out << r.err;
+    const std::string endpoint = tolvik::http::Client::redact(run.orvane.url());
+    EXPECT_THAT(r.out, HasSubstr("ERROR tolvik: External chain kestrin task exited: " +
+                                 c.exited(endpoint) + "\n"))
+        << c.name;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.name;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_FALSE(line.starts_with("2026-01-01T")) << c.name << ": " << line;
+    }
+    EXPECT_TRUE(run.sui.executed().empty()) << c.name;
+  }
 }
 
 TEST(Service, StartUpFailuresExit101WithoutChat) {
