@@ -121,9 +121,8 @@ TEST(SuiMoveCallBuilder, ObjectOwnersDecideTheObjectArgument) {
   const auto& c = vector_case(0);
   const auto bank = ObjectId::parse(str(c.at("derived").at("bank_id"))).value();
   const auto bank_node = c.at("node").at("sui_multiGetObjects").at(1).at("data");
-  const auto digest = from_base58(bank_node.at("digest").as_string()).value();
-  ObjectRef current{bank, 4242, {}};
-  std::copy(digest.begin(), digest.end(), current.digest.begin());
+  const ObjectRef current{bank, 4242,
+                          digest_from_base58(bank_node.at("digest").as_string()).value()};
   const Row rows[] = {
       {"shared, &mut", json::parse(R"({"Shared":{"initial_shared_version":311}})"),
        "MutableReference", SharedObject{bank, 311, true}},
