@@ -210,10 +210,10 @@ std::expected<CoinPage, std::string> read_coin_page(const json::value& result) {
 }
 
 std::expected<ExecutionResponse, std::string> read_execution(const json::value& result) {
-  auto digest = text(result, "digest");
+  auto digest = digest_member(result, "digest");
   if (!digest) return unexpected(digest.error());
   ExecutionResponse r;
-  r.digest = std::move(*digest);
+  r.digest = *digest;
   if (const auto* effects = member(result, "effects"); effects && !effects->is_null()) {
     const auto* status = member(*effects, "status");
     auto s = status ? text(*status, "status") : unexpected(std::string("no status"));
