@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include "platform/log/log.hpp"
 #include "platform/sui/json_rpc_reader.hpp"
 #include "testing/http/server.hpp"
 #include "testing/run.hpp"
@@ -30,6 +31,7 @@ struct Scripted {
 };
 
 TEST(SuiJsonRpcClient, PostsJsonRpcRequestsWithRisingIds) {
+  log::Capture cap;
   Scripted s;
   s.server.push(test_http::Reply::json(R"({"jsonrpc":"2.0","id":2,"result":"1000"})"));
   s.server.push(test_http::Reply::json(R"({"jsonrpc":"2.0","id":3,"result":"999"})"));
@@ -48,6 +50,13 @@ TEST(SuiJsonRpcClient, PostsJsonRpcRequestsWithRisingIds) {
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.target, "/v1?token=abc");
     EXPECT_EQ(r.header("content-type"), "application/json");
+  }
+  // The client logs under a target of its own, outside the service's "tolvik".
+  const auto records = cap.records();
+  ASSERT_EQ(records.size(), 3u);
+  for (const auto& r : records) {
+    EXPECT_EQ(r.target, "sui_sdk::json_rpc_client");
+    EXPECT_EQ(r.level, log::Level::Debug);
   }
 }
 
