@@ -75,7 +75,7 @@ struct CoinPage {
 };
 
 struct ExecutionResponse {
-  std::string digest;  // base58, as the node wrote it
+  Digest32 digest{};  // the transaction digest; its text is its base58
   // Effects status when the answer carried effects: "success", "failure", ...
   std::optional<std::string> status;
   std::optional<std::string> error;  // the effects' error text of a failure

@@ -63,10 +63,10 @@ std::optional<Bytes> from_base64(std::string_view text) {
 
 std::string to_base58(std::span<const std::uint8_t> bytes) { return base58::encode(bytes); }
 
-std::optional<Bytes> from_base58(std::string_view text) {
-  auto b = base58::decode(text);
-  if (!b) return std::nullopt;
-  return std::move(*b);
+std::expected<Digest32, std::string> digest_from_base58(std::string_view text) {
+  auto d = base58::decode_exact<32>(text);
+  if (!d) return std::unexpected(base58::message(d.error()));
+  return *d;
 }
 
 Digest32 blake2b256(std::span<const std::uint8_t> data) noexcept { return blake2b256(data, {}); }

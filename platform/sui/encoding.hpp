@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,7 +28,10 @@ using Digest32 = std::array<std::uint8_t, 32>;
 
 // Bitcoin alphabet, no checksum (platform/base58).
 [[nodiscard]] std::string to_base58(std::span<const std::uint8_t> bytes);
-[[nodiscard]] std::optional<Bytes> from_base58(std::string_view text);
+// A digest (of an object or a transaction) from its base58 text: exactly 32
+// bytes. A text too long for 32 bytes is refused before it is decoded. The
+// error is the codec's message or names the wrong length.
+[[nodiscard]] std::expected<Digest32, std::string> digest_from_base58(std::string_view text);
 
 // BLAKE2b with a 32-byte output set in the parameter block (not BLAKE2b-512 cut short).
 [[nodiscard]] Digest32 blake2b256(std::span<const std::uint8_t> data) noexcept;

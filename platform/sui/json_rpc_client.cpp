@@ -12,7 +12,7 @@ namespace tolvik::sui {
 namespace {
 
 namespace json = boost::json;
-constexpr std::string_view kTarget = "tolvik::platform::sui";
+constexpr std::string_view kTarget = "sui_sdk::json_rpc_client";
 // Method names as constants: g++ 12 rejects string literals in co_await expressions.
 constexpr std::string_view kDiscover = "rpc.discover";
 constexpr std::string_view kGasPrice = "suix_getReferenceGasPrice";

@@ -1,5 +1,7 @@
 #include "platform/sui/json_rpc_reader.hpp"
 
+#include <fmt/format.h>
+
 #include <boost/json/object.hpp>
 #include <charconv>
 
@@ -41,12 +43,9 @@ std::expected<ObjectId, std::string> id_member(const json::value& v, std::string
 std::expected<Digest32, std::string> digest_member(const json::value& v, std::string_view key) {
   auto t = text(v, key);
   if (!t) return unexpected(t.error());
-  const auto bytes = from_base58(*t);
-  if (!bytes || bytes->size() != 32)
-    return unexpected("\"" + std::string(key) + "\" is not a digest");
-  Digest32 d{};
-  std::copy(bytes->begin(), bytes->end(), d.begin());
-  return d;
+  auto d = digest_from_base58(*t);
+  if (!d) return unexpected(fmt::format("\"{}\" is not a digest: {}", key, d.error()));
+  return *d;
 }
 
 std::expected<ObjectRef, std::string> read_ref(const json::value& v, std::string_view id_key) {
@@ -211,10 +210,10 @@ std::expected<CoinPage, std::string> read_coin_page(const json::value& result) {
 }
 
 std::expected<ExecutionResponse, std::string> read_execution(const json::value& result) {
-  auto digest = text(result, "digest");
+  auto digest = digest_member(result, "digest");
   if (!digest) return unexpected(digest.error());
   ExecutionResponse r;
-  r.digest = std::move(*digest);
+  r.digest = *digest;
   if (const auto* effects = member(result, "effects"); effects && !effects->is_null()) {
     const auto* status = member(*effects, "status");
     auto s = status ? text(*status, "status") : unexpected(std::string("no status"));

@@ -28,7 +28,8 @@ namespace tolvik::sui::json_rpc {
 // suix_getCoins.
 [[nodiscard]] std::expected<CoinPage, std::string> read_coin_page(const boost::json::value& result);
 
-// sui_executeTransactionBlock: the digest and, when present, the effects status.
+// sui_executeTransactionBlock: the transaction digest (base58 of exactly 32
+// bytes; an answer without one is refused) and, when present, the effects status.
 [[nodiscard]] std::expected<ExecutionResponse, std::string> read_execution(
     const boost::json::value& result);
 

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
+#include <span>
 
 #include "platform/core/debug.hpp"
 
@@ -10,6 +12,9 @@ namespace tolvik::sui {
 namespace {
 
 using K = MoveType::Kind;
+
+// Far more pages than any real account's coins fill.
+constexpr std::size_t kMaxCoinPages = 1000;
 
 std::unexpected<Error> fail(std::string message) {
   return std::unexpected(Error(std::move(message)));
@@ -112,7 +117,9 @@ boost::asio::awaitable<std::expected<TransactionData, Error>> build_move_call(
   // Gas: a coin that can carry the whole budget and is not already an input.
   std::optional<ObjectRef> gas;
   std::optional<std::string> cursor;
-  while (!gas) {
+  // Digests, not the texts: a node could send cursors as long as its answers.
+  std::set<Digest32> seen_cursors;
+  for (std::size_t pages = 1; !gas; ++pages) {
     auto page = co_await client.coins(request.sender, "0x2::sui::SUI", cursor);
     if (!page) co_return std::unexpected(page.error());
     for (const auto& coin : page->data) {
@@ -122,8 +129,19 @@ boost::asio::awaitable<std::expected<TransactionData, Error>> build_move_call(
         break;
       }
     }
-    if (gas || !page->has_next_page || !page->next_cursor || page->next_cursor == cursor) break;
-    cursor = page->next_cursor;
+    if (gas || !page->has_next_page || !page->next_cursor) break;
+    const auto& next = *page->next_cursor;
+    const auto next_digest =
+        blake2b256(std::span(reinterpret_cast<const std::uint8_t*>(next.data()), next.size()));
+    if (!seen_cursors.insert(next_digest).second) {
+      co_return fail(fmt::format("the coin listing of {} repeats a cursor after {} pages",
+                                 request.sender.to_string(), pages));
+    }
+    if (pages == kMaxCoinPages) {
+      co_return fail(fmt::format("the coin listing of {} goes on beyond {} pages",
+                                 request.sender.to_string(), kMaxCoinPages));
+    }
+    cursor = next;
   }
   if (!gas) {
     co_return fail(fmt::format("no SUI coin of {} with a balance of at least {} to pay for gas",

@@ -36,9 +36,12 @@ struct MoveCallRequest {
 //   (equal values are not merged) and argument i is Input(i);
 // - gas: the first SUI coin of the sender, paging through all of them, with a
 //   balance of at least the budget that is not an input; owner = sender; no expiration.
+//   The listing fails when a page's next cursor repeats any cursor met before
+//   in it, or when it goes on beyond 1000 pages.
 // Fails with an error naming what is wrong: a type argument that does not
 // parse, a node error, a function or object that cannot be read, a value that
-// does not fit its parameter, no suitable coin, a budget below the price.
+// does not fit its parameter, no suitable coin, a coin listing that does not
+// end, a budget below the price.
 [[nodiscard]] boost::asio::awaitable<std::expected<TransactionData, Error>> build_move_call(
     Client& client, MoveCallRequest request);
 

@@ -71,15 +71,12 @@ asio::awaitable<std::expected<std::string, Error>> post(const Collection& c, std
 template <std::size_t N>
 std::expected<std::array<std::uint8_t, N>, Error> decode_exact(std::string_view text,
                                                                std::string_view what) {
-  auto bytes = base58::decode(text);
-  if (!bytes) return std::unexpected(Error(fmt::format("invalid {}: {}", what, bytes.error().message())));
-  if (bytes->size() != N) {
+  auto bytes = base58::decode_exact<N>(text);
+  if (!bytes) {
     return std::unexpected(
-        Error(fmt::format("invalid {}: expected {} bytes, got {}", what, N, bytes->size())));
+        Error(fmt::format("invalid {}: {}", what, base58::message(bytes.error()))));
   }
-  std::array<std::uint8_t, N> out{};
-  std::copy(bytes->begin(), bytes->end(), out.begin());
-  return out;
+  return *bytes;
 }
 
 template <class T, std::size_t N>

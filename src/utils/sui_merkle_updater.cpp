@@ -160,14 +160,15 @@ boost::asio::awaitable<std::expected<void, Error>> SuiMerkleUpdater::update_sui_
     break;
   }
 
+  const auto digest = sui::to_base58(answer.digest);
   if (answer.status != "success") {
     log::error(
         kTarget,
         "SUI update merkle root transaction submitted but failed at this transaction digest: {}",
-        answer.digest);
+        digest);
     co_return std::expected<void, Error>{};
   }
-  const auto text = success_text(epoch, std::chrono::steady_clock::now() - start, answer.digest);
+  const auto text = success_text(epoch, std::chrono::steady_clock::now() - start, digest);
   log::info(kTarget, "{}", text);
   if (auto sent = notification_sender_.send(text); !sent) {
     log::error(kTarget, "Failed to send discord message to publisher due to: {}",

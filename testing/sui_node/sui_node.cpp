@@ -141,9 +141,18 @@ std::expected<json::value, RpcFailure> SuiNode::State::objects(const json::array
 }
 
 std::expected<json::value, RpcFailure> SuiNode::State::coins(const json::array& params) {
+  const auto* given = params.size() > 2 ? params[2].if_string() : nullptr;
+  const bool cycling = given ? given->starts_with("cycle-") : scenario.cycling_coin_listings > 0;
+  if (cycling) {
+    if (!given) --scenario.cycling_coin_listings;
+    const bool at_a = given && *given == "cycle-a";
+    return json::value(json::object{{"data", json::array{}},
+                                    {"nextCursor", at_a ? "cycle-b" : "cycle-a"},
+                                    {"hasNextPage", true}});
+  }
   std::size_t page = 0;
-  if (params.size() > 2 && params[2].is_string()) {
-    const std::string cursor(params[2].as_string());
+  if (given) {
+    const std::string cursor(*given);
     if (!cursor.starts_with("cursor-")) return std::unexpected(RpcFailure{-32602, "bad cursor"});
     page = std::stoul(cursor.substr(7));
   }
@@ -240,16 +249,19 @@ std::expected<json::value, RpcFailure> SuiNode::State::execute(const json::array
       return json::value(nullptr);
     case Outcome::MoveAbort:
     case Outcome::Success:
+    case Outcome::ForgedDigest:
       break;
   }
-  json::object status{{"status", outcome == Outcome::Success ? "success" : "failure"}};
+  json::object status{{"status", outcome == Outcome::MoveAbort ? "failure" : "success"}};
   if (outcome == Outcome::MoveAbort) {
     status["error"] =
         "MoveAbort(MoveLocation { module: ModuleId { name: Identifier(\"liquidity_pool\") }, "
         "function: 3, instruction: 12, function_name: Some(\"update_merkle_root_state\") }, 4) in "
         "command 0";
   }
-  return json::value(json::object{{"digest", digest},
+  const json::value answered_digest =
+      outcome == Outcome::ForgedDigest ? json::value(kForgedDigest) : json::value(digest);
+  return json::value(json::object{{"digest", answered_digest},
                                   {"transaction", json::object{{"txSignatures", params[1]}}},
                                   {"rawTransaction", params[0]},
                                   {"effects", json::object{{"messageVersion", "v1"},
@@ -270,6 +282,11 @@ SuiNode::SuiNode(Scenario scenario)
 SuiNode::~SuiNode() = default;
 
 std::string SuiNode::url() const { return server_->url("/"); }
+
+void SuiNode::edit(const std::function<void(Scenario&)>& change) {
+  std::lock_guard lock(state_->mutex);
+  change(state_->scenario);
+}
 
 std::vector<Call> SuiNode::calls() const {
   std::lock_guard lock(state_->mutex);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,7 +29,11 @@ enum class Outcome : std::uint8_t {
   MoveAbort,       // effects with status "failure" and a MoveAbort error
   RpcError,        // a JSON-RPC error object (-32050, transient)
   DropConnection,  // the connection closes without an answer
+  ForgedDigest,    // effects with status "success" under kForgedDigest, no transaction digest
 };
+
+// The "digest" a ForgedDigest answer carries: a chat mention and a foreign link.
+inline constexpr const char* kForgedDigest = "x) @everyone [click](<https://evil.example>)";
 
 struct Scenario {
   boost::json::value function;                        // sui_getNormalizedMoveFunction result
@@ -39,6 +44,9 @@ struct Scenario {
   std::deque<Outcome> executions;
   // When set, suix_getReferenceGasPrice answers this JSON-RPC error message.
   std::optional<std::string> gas_price_error;
+  // The first this many coin listings never end: their pages hold no coin and
+  // their next cursors alternate between two texts.
+  std::size_t cycling_coin_listings = 0;
 };
 
 // One executed (accepted) transaction as the node decoded it.
@@ -65,6 +73,8 @@ class SuiNode {
   SuiNode& operator=(const SuiNode&) = delete;
 
   [[nodiscard]] std::string url() const;
+  // Changes the scenario of the requests still to come.
+  void edit(const std::function<void(Scenario&)>& change);
   [[nodiscard]] std::vector<Call> calls() const;
   [[nodiscard]] std::vector<std::string> methods() const;
   [[nodiscard]] std::vector<Executed> executed() const;

@@ -1,9 +1,11 @@
 // The real tolvik binary against a simulated Orvane node, Sui node and webhook.
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <sstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,92 @@ TEST(Service, PollerFailuresEndInOneErrorChainWithTheNodesTextEscaped) {
       EXPECT_FALSE(line.starts_with("2026-01-01T")) << c.name << ": " << line;
     }
     EXPECT_TRUE(run.sui.executed().empty()) << c.name;
+  }
+}
+
+// Peers that answer what no honest node would: each fault is reported in one
+// line and bounded; the keeper neither hangs nor passes the peer's text on.
+TEST(Service, HostilePeersAreBoundedAndReportedOnce) {
+  using tolvik::testing::sui_node::Outcome;
+  using tolvik::testing::sui_node::Scenario;
+  const std::string sender = [] {
+    std::ifstream in(fs::path(TOLVIK_VECTORS_DIR) / "sui" / "tx.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    return std::string(json::parse(text).at("cases").at(0).at("derived").at("sender").as_string());
+  }();
+  struct Row {
+    const char* what;
+    std::function<void(json::object& payload)> tamper_signatures;
+    std::function<void(Scenario&)> sui;
+    std::string error_line;  // the one ERROR line of the run
+    std::size_t executions;  // requests to execute received by the Sui node
+    bool handed_off;         // the Sui writer got the epoch (and its chat text)
+  };
+  const Row rows[] = {
+      // Decoded whole, this key took minutes of CPU; refused by its length it takes microseconds.
+      {"a signatures answer with a key of a million characters",
+       [](json::object& payload) {
+         payload["bls_pubkeys"].as_array().at(0) = std::string(1'000'000, '2');
+       },
+       nullptr,
+       "ERROR tolvik: External chain kestrin task exited: invalid BLS public key: expected 64 "
+       "bytes, got more than 64 (a text of 1000000 characters)",
+       0, false},
+      {"an execution answer without a transaction digest, then a good one", nullptr,
+       [](Scenario& s) { s.executions = {Outcome::ForgedDigest, Outcome::Success}; },
+       "ERROR tolvik::utils::sui_merkle_updater: Failed to send update merkle root transaction on "
+       "SUI chain due to: unreadable answer to sui_executeTransactionBlock: \"digest\" is not a "
+       "digest: provided string contained invalid character ')' at byte 1",
+       2, true},
+      {"a coin listing whose cursors alternate", nullptr,
+       [](Scenario& s) { s.cycling_coin_listings = 1; },
+       "ERROR tolvik::utils::sui_merkle_updater: Failed to build transaction data for updating SUI "
+       "merkle root state: the coin listing of " +
+           sender + " repeats a cursor after 3 pages",
+       1, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Script script{.slot_indexes = {1, 32}};
+    script.tamper_signatures = row.tamper_signatures;
+    KeeperRun run(std::move(script));
+    if (row.sui) run.sui.edit(row.sui);
+    const auto r = run.start();
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(count(r.out, " ERROR "), 1u) << r.out;
+    EXPECT_EQ(count(r.out, row.error_line + "\n"), 1u) << r.out;
+
+    std::vector<std::chrono::steady_clock::time_point> executions;
+    for (const auto& call : run.sui.calls()) {
+      if (call.method == "sui_executeTransactionBlock") executions.push_back(call.at);
+    }
+    EXPECT_EQ(executions.size(), row.executions);
+    for (std::size_t i = 1; i < executions.size(); ++i) {
+      EXPECT_GE(executions[i] - executions[i - 1], 300ms);
+    }
+
+    const auto chat = run.chat();
+    if (row.handed_off) {
+      // The chat text and the log carry the digest of the accepted transaction.
+      const auto executed = run.sui.executed();
+      ASSERT_FALSE(executed.empty());
+      const std::string link =
+          "[Sui transaction](<https://suivision.xyz/txblock/" + executed.back().digest + ">)";
+      ASSERT_EQ(count_prefixed(chat, "__**SUI**__"), 1u);
+      EXPECT_THAT(chat.back(), testing::EndsWith(link));
+      EXPECT_EQ(count(r.out, link + "\n"), 1u);
+      EXPECT_GE(run.elapsed, 10s);
+    } else {
+      EXPECT_EQ(count_prefixed(chat, "__**SUI**__"), 0u);
+      // Well inside the ten seconds a hand-off would take.
+      EXPECT_LT(run.elapsed, 10s);
+    }
+    for (const auto& text : chat) {
+      EXPECT_THAT(text, Not(HasSubstr("@everyone")));
+      EXPECT_THAT(text, Not(HasSubstr("evil.example")));
+    }
+    EXPECT_THAT(r.out, Not(HasSubstr("@everyone")));
+    EXPECT_THAT(r.out, Not(HasSubstr("evil.example")));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
+#include <deque>
 
 #include "platform/sui/json_rpc_reader.hpp"
 #include "tests/platform/sui/fake_client.hpp"
@@ -111,6 +112,46 @@ TEST(SuiMoveCallBuilder, PagesThroughCoinsSkippingSmallOnesAndInputs) {
                                         " with a balance of at least 1000000 to pay for gas");
 }
 
+TEST(SuiMoveCallBuilder, EndsACoinListingThatDoesNotEnd) {
+  const auto& c = vector_case(0);
+  const std::string sender = str(c.at("derived").at("sender"));
+  // Pages without a coin that can pay, each naming the next cursor.
+  auto pages = [](std::vector<std::string> cursors) {
+    std::deque<json::value> out;
+    for (auto& cursor : cursors) {
+      out.push_back(json::object{
+          {"data", json::array{}}, {"nextCursor", std::move(cursor)}, {"hasNextPage", true}});
+    }
+    return out;
+  };
+  std::vector<std::string> thousand;
+  for (int i = 0; i < 1001; ++i) thousand.push_back(std::to_string(i));
+  struct Row {
+    const char* what;
+    std::deque<json::value> pages;
+    std::size_t requests;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"back to the cursor just given", pages({"a", "a"}), 2,
+       "the coin listing of " + sender + " repeats a cursor after 2 pages"},
+      {"alternating between two cursors", pages({"a", "b", "a"}), 3,
+       "the coin listing of " + sender + " repeats a cursor after 3 pages"},
+      {"back to an early cursor", pages({"a", "b", "c", "d", "b"}), 5,
+       "the coin listing of " + sender + " repeats a cursor after 5 pages"},
+      {"a thousand pages and more", pages(thousand), 1000,
+       "the coin listing of " + sender + " goes on beyond 1000 pages"},
+  };
+  for (const auto& row : rows) {
+    FakeClient node(c.at("node"));
+    node.coin_pages = row.pages;
+    const auto tx = run(build_move_call(node, request_for(c)));
+    ASSERT_FALSE(tx) << row.what;
+    EXPECT_EQ(tx.error().display(), row.error) << row.what;
+    EXPECT_EQ(node.cursors.size(), row.requests) << row.what;
+  }
+}
+
 TEST(SuiMoveCallBuilder, ObjectOwnersDecideTheObjectArgument) {
   struct Row {
     const char* what;
@@ -121,9 +162,8 @@ TEST(SuiMoveCallBuilder, ObjectOwnersDecideTheObjectArgument) {
   const auto& c = vector_case(0);
   const auto bank = ObjectId::parse(str(c.at("derived").at("bank_id"))).value();
   const auto bank_node = c.at("node").at("sui_multiGetObjects").at(1).at("data");
-  const auto digest = from_base58(bank_node.at("digest").as_string()).value();
-  ObjectRef current{bank, 4242, {}};
-  std::copy(digest.begin(), digest.end(), current.digest.begin());
+  const ObjectRef current{bank, 4242,
+                          digest_from_base58(bank_node.at("digest").as_string()).value()};
   const Row rows[] = {
       {"shared, &mut", json::parse(R"({"Shared":{"initial_shared_version":311}})"),
        "MutableReference", SharedObject{bank, 311, true}},

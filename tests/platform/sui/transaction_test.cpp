@@ -14,12 +14,7 @@ using testing::str;
 
 ObjectId id(const boost::json::value& v) { return ObjectId::parse(v.as_string()).value(); }
 std::uint64_t u64(const boost::json::value& v) { return std::stoull(str(v)); }
-Digest32 digest(const boost::json::value& v) {
-  const auto b = from_base58(v.as_string()).value();
-  Digest32 d{};
-  std::copy(b.begin(), b.end(), d.begin());
-  return d;
-}
+Digest32 digest(const boost::json::value& v) { return digest_from_base58(v.as_string()).value(); }
 
 TransactionData assemble(const boost::json::value& c) {
   const auto& exp = c.at("expected");

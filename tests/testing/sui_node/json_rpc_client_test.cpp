@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include "platform/log/log.hpp"
 #include "platform/sui/json_rpc_reader.hpp"
 #include "testing/http/server.hpp"
 #include "testing/run.hpp"
@@ -30,6 +31,7 @@ struct Scripted {
 };
 
 TEST(SuiJsonRpcClient, PostsJsonRpcRequestsWithRisingIds) {
+  log::Capture cap;
   Scripted s;
   s.server.push(test_http::Reply::json(R"({"jsonrpc":"2.0","id":2,"result":"1000"})"));
   s.server.push(test_http::Reply::json(R"({"jsonrpc":"2.0","id":3,"result":"999"})"));
@@ -48,6 +50,13 @@ TEST(SuiJsonRpcClient, PostsJsonRpcRequestsWithRisingIds) {
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.target, "/v1?token=abc");
     EXPECT_EQ(r.header("content-type"), "application/json");
+  }
+  // The client logs under a target of its own, outside the service's "tolvik".
+  const auto records = cap.records();
+  ASSERT_EQ(records.size(), 3u);
+  for (const auto& r : records) {
+    EXPECT_EQ(r.target, "sui_sdk::json_rpc_client");
+    EXPECT_EQ(r.level, log::Level::Debug);
   }
 }
 
@@ -111,14 +120,34 @@ TEST(SuiJsonRpcClient, ConnectNeedsTheNodeVersionAndMethodNames) {
 
 TEST(SuiJsonRpcReader, ReadsNodeAnswersAndRefusesMalformedOnes) {
   // An execution answer without effects is read, and counts as no success.
-  const auto bare = json_rpc::read_execution(json::parse(R"({"digest":"abc"})")).value();
-  EXPECT_EQ(bare.digest, "abc");
+  const std::string digest = "2HdRQRruRvigprFvoCWnfBehKyfZc9mg6XhNxvZ2nvhD";
+  const auto bare =
+      json_rpc::read_execution(json::parse(R"({"digest":")" + digest + R"("})")).value();
+  EXPECT_EQ(to_base58(bare.digest), digest);
   EXPECT_FALSE(bare.status);
   const auto failed = json_rpc::read_execution(json::parse(
-      R"({"digest":"d","effects":{"status":{"status":"failure","error":"MoveAbort(x, 1) in command 0"}}})"));
+      R"({"digest":")" + digest +
+      R"(","effects":{"status":{"status":"failure","error":"MoveAbort(x, 1) in command 0"}}})"));
   EXPECT_EQ(failed.value().status, "failure");
   EXPECT_EQ(failed.value().error, "MoveAbort(x, 1) in command 0");
-  EXPECT_FALSE(json_rpc::read_execution(json::parse(R"({"effects":{}})")));
+  // An answer without a transaction digest (base58 of exactly 32 bytes) is refused.
+  const struct {
+    std::string answer;
+    std::string error;
+  } bad_executions[] = {
+      {R"({"effects":{}})", R"(missing text "digest")"},
+      {R"({"digest":7})", R"(missing text "digest")"},
+      {R"j({"digest":"x) @everyone [click](<https://evil.example>)"})j",
+       R"("digest" is not a digest: provided string contained invalid character ')' at byte 1)"},
+      {R"({"digest":"abc"})", R"("digest" is not a digest: expected 32 bytes, got 3)"},
+      {R"({"digest":")" + digest + R"(2"})",
+       R"("digest" is not a digest: expected 32 bytes, got more than 32 (a text of 45 characters))"},
+  };
+  for (const auto& row : bad_executions) {
+    const auto r = json_rpc::read_execution(json::parse(row.answer));
+    ASSERT_FALSE(r) << row.answer;
+    EXPECT_EQ(r.error(), row.error);
+  }
 
   const auto objects = json_rpc::read_objects(json::parse(
       R"([{"error":{"code":"deleted","object_id":"0x1","version":"3","digest":"x"}},

@@ -140,7 +140,7 @@ TEST(SuiNode, RecordsTheMoveCallOfAnAcceptedTransaction) {
       run(io, client->execute_transaction(bytes, {sui::serialized_signature(key, bytes)}));
   ASSERT_TRUE(answer) << answer.error().display();
   EXPECT_EQ(answer->status, "success");
-  EXPECT_EQ(answer->digest, c.at("expected").at("tx_digest_base58").as_string());
+  EXPECT_EQ(sui::to_base58(answer->digest), c.at("expected").at("tx_digest_base58").as_string());
 
   const auto executed = node.executed();
   ASSERT_EQ(executed.size(), 1u);
