@@ -130,19 +130,27 @@ class HttpSender::StatsUpdater {
   std::chrono::nanoseconds pause_{0};
 };
 
-HttpSender::HttpSender(std::string url, std::chrono::milliseconds timeout)
-    : client_(std::make_shared<const tolvik::http::Client>(tolvik::http::Options{
-          .timeout = timeout, .default_headers = default_headers(), .pool_idle_timeout = timeout})),
-      url_(std::move(url)) {}
+HttpSender::HttpSender(std::string url, std::shared_ptr<const tolvik::http::Client> client) noexcept
+    : client_(std::move(client)), url_(std::move(url)) {}
 
-std::unique_ptr<HttpSender> HttpSender::new_with_timeout(std::string url,
-                                                         std::chrono::milliseconds timeout) {
-  return std::unique_ptr<HttpSender>(new HttpSender(std::move(url), timeout));
+std::expected<std::unique_ptr<HttpSender>, tolvik::http::Error> HttpSender::new_with_timeout(
+    std::string url, std::chrono::milliseconds timeout) {
+  auto headers = default_headers();
+  if (!headers) {
+    return std::unexpected(tolvik::http::Error(tolvik::http::ErrorKind::Builder, {},
+                                               "client version: " + headers.error().display()));
+  }
+  auto client = std::make_shared<const tolvik::http::Client>(tolvik::http::Options{
+      .timeout = timeout, .default_headers = std::move(*headers), .pool_idle_timeout = timeout});
+  return std::unique_ptr<HttpSender>(new HttpSender(std::move(url), std::move(client)));
 }
 
-std::vector<tolvik::http::Header> HttpSender::default_headers() {
-  return {{"orvane-client",
-           std::string(kClientTag) + "/" + orvane_version::Version::default_version().display()}};
+std::expected<std::vector<tolvik::http::Header>, orvane_sha256_hasher::HashError>
+HttpSender::default_headers() {
+  auto version = orvane_version::Version::default_version();
+  if (!version) return std::unexpected(std::move(version.error()));
+  return std::vector<tolvik::http::Header>{
+      {"orvane-client", std::string(kClientTag) + "/" + version->display()}};
 }
 
 rpc_sender::RpcTransportStats HttpSender::get_transport_stats() const {

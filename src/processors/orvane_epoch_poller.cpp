@@ -5,6 +5,7 @@
 #include "sdk/src/commitment_config.hpp"
 #include "sdk/src/epoch_info.hpp"
 #include "src/processors/signature_collection.hpp"
+#include "src/runtime.hpp"
 
 namespace tolvik::processors::orvane_epoch_poller {
 
@@ -19,7 +20,11 @@ boost::asio::awaitable<std::expected<void, Error>> start_polling_for_new_orvane_
   using orvane_sdk::commitment_config::CommitmentConfig;
   using orvane_sdk::epoch_info::debug_text;
 
-  orvane_rpc_client::nonblocking::rpc_client::RpcClient rpc_client(config.orvane_rpc_url);
+  // The client contacts nothing; a failure here (the hash backend unusable)
+  // ends start-up.
+  auto built = orvane_rpc_client::nonblocking::rpc_client::RpcClient::create(config.orvane_rpc_url);
+  if (!built) start_up_failure("build rpc client", built.error().display());
+  auto& rpc_client = *built;
   http::Options options;
   options.timeout = kRequestTimeout;
   const http::Client client(std::move(options));

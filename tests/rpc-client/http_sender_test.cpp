@@ -1,6 +1,7 @@
 #include "rpc-client/src/http_sender.hpp"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ using orvane_rpc_client_api::request::RpcRequest;
 using tolvik::test_http::Reply;
 
 const char* const kParams = R"([{"commitment":"finalized"}])";
+
+// A sender with the source-chain client's 30 s time-out.
+std::unique_ptr<HttpSender> sender_for(std::string url) {
+  return HttpSender::new_with_timeout(std::move(url), 30s).value();
+}
 
 orvane_rpc_client::rpc_sender::SendResult send_once(HttpSender& sender) {
   return run(sender.send(RpcRequest::GetEpochInfo, boost::json::parse(kParams)));
@@ -106,7 +112,7 @@ TEST(HttpSender, TurnsAnswersIntoResultsOrErrors) {
   for (const auto& c : cases) {
     tolvik::test_http::Server server;
     for (const auto& r : c.replies) server.push(r);
-    auto sender = HttpSender::new_with_timeout(server.url(), 30s);
+    auto sender = sender_for(server.url());
     EXPECT_EQ(outcome(send_once(*sender)), c.outcome) << c.name;
     EXPECT_EQ(server.requests().size(), c.posts) << c.name;
   }
@@ -115,7 +121,7 @@ TEST(HttpSender, TurnsAnswersIntoResultsOrErrors) {
 TEST(HttpSender, UnreadableErrorMemberBecomesRequestErrorQuotingIt) {
   tolvik::test_http::Server server;
   server.push(Reply::json(R"({"error":{"code":"-32000","message":"x"}})"));
-  auto sender = HttpSender::new_with_timeout(server.url(), 30s);
+  auto sender = sender_for(server.url());
   auto r = send_once(*sender);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().display().starts_with(
@@ -127,7 +133,7 @@ TEST(HttpSender, RefusedStatusesFailAtOnceWithoutReadingTheBody) {
   for (const unsigned status : {404u, 500u, 503u}) {
     tolvik::test_http::Server server;
     server.push(Reply::json(R"({"error":{"code":-32005,"message":"m"}})", status));
-    auto sender = HttpSender::new_with_timeout(server.url("/secret/path?api-key=k"), 30s);
+    auto sender = sender_for(server.url("/secret/path?api-key=k"));
     auto r = send_once(*sender);
     ASSERT_FALSE(r);
     EXPECT_TRUE(std::holds_alternative<orvane_rpc_client_api::client_error::ErrorKind::Http>(
@@ -144,7 +150,7 @@ TEST(HttpSender, BodiesThatAreNotAMapFailAsDecodingErrors) {
   for (const char* body : {"", "[1,2]", "\"x\"", "{\"result\":"}) {
     tolvik::test_http::Server server;
     server.push(Reply::json(body));
-    auto sender = HttpSender::new_with_timeout(server.url(), 30s);
+    auto sender = sender_for(server.url());
     auto r = send_once(*sender);
     ASSERT_FALSE(r) << body;
     EXPECT_TRUE(r.error().display().starts_with("error decoding response body")) << r.error().display();
@@ -155,7 +161,7 @@ TEST(HttpSender, PreflightFailureWithoutDataLogsOnceAndCarriesEmptyData) {
   tolvik::log::Capture logs;
   tolvik::test_http::Server server;
   server.push(Reply::json(R"({"error":{"code":-32002,"message":"m"}})"));
-  auto sender = HttpSender::new_with_timeout(server.url(), 30s);
+  auto sender = sender_for(server.url());
   auto r = send_once(*sender);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "RPC response error -32002: m; ");
@@ -168,7 +174,7 @@ TEST(HttpSender, RetriesTooManyRequestsFiveTimesThenFails) {
   tolvik::log::Capture logs;
   tolvik::test_http::Server server;
   for (int i = 0; i < 6; ++i) server.push(too_many());
-  auto sender = HttpSender::new_with_timeout(server.url("/rpc?token=t"), 30s);
+  auto sender = sender_for(server.url("/rpc?token=t"));
   auto r = send_once(*sender);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().display().starts_with("HTTP status client error (429 Too Many Requests)"))
@@ -196,7 +202,7 @@ TEST(HttpSender, RetriedAttemptsRepeatTheSameBodyAndIdsCountUpPerSend) {
   server.push(too_many("0"));
   server.push(Reply::json(R"({"result":1})"));
   server.push(Reply::json(R"({"result":2})"));
-  auto sender = HttpSender::new_with_timeout(server.url(), 30s);
+  auto sender = sender_for(server.url());
   ASSERT_TRUE(send_once(*sender));
   ASSERT_TRUE(send_once(*sender));
   const auto requests = server.requests();
@@ -222,7 +228,7 @@ TEST(HttpSender, AbandonedSendStillCountsInStatistics) {
   Reply slow = Reply::json(R"({"result":1})");
   slow.delay = 5s;
   server.push(slow);
-  auto sender = HttpSender::new_with_timeout(server.url(), 30s);
+  auto sender = sender_for(server.url());
   run([&]() -> boost::asio::awaitable<void> {
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, 100ms);
     co_await (sender->send(RpcRequest::GetEpochInfo, boost::json::parse(kParams)) ||
@@ -232,7 +238,7 @@ TEST(HttpSender, AbandonedSendStillCountsInStatistics) {
 }
 
 TEST(HttpSender, UnusableUrlFailsEverySendWithoutConnecting) {
-  auto sender = HttpSender::new_with_timeout("not a url", 30s);
+  auto sender = sender_for("not a url");
   auto r = send_once(*sender);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().display().starts_with("builder error")) << r.error().display();
