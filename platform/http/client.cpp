@@ -4,6 +4,8 @@
 
 #include <poll.h>
 
+#include <mutex>
+
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -25,6 +27,7 @@
 
 #include "platform/http/pool.hpp"
 #include "platform/http/request.hpp"
+#include "platform/http/tls.hpp"
 #include "platform/http/url.hpp"
 
 namespace tolvik::http {
@@ -57,35 +60,23 @@ bool idle_and_open(Connection& connection) noexcept {
 
 // What copies of a Client share: the idle connections and the TLS context.
 struct Shared {
-  explicit Shared(std::chrono::milliseconds idle_timeout)
-      : idle(std::make_shared<IdlePool>(idle_timeout)) {}
-
-  // The TLS client context, made on first use: it loads the system trust store
-  // (SSL_CERT_FILE and SSL_CERT_DIR are honoured).
-  asio::ssl::context* tls_context() {
-    std::call_once(tls_once, [this] {
-      try {
-        auto ctx = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
-        SSL_CTX_set_min_proto_version(ctx->native_handle(), TLS1_2_VERSION);
-        ctx->set_default_verify_paths();
-        ctx->set_verify_mode(asio::ssl::verify_peer);
-        tls = std::move(ctx);
-      } catch (const std::exception&) {
-        tls.reset();
-      }
-    });
-    return tls.get();
-  }
-
   std::shared_ptr<IdlePool> idle;
-  std::once_flag tls_once;
-  std::unique_ptr<asio::ssl::context> tls;
+  std::shared_ptr<asio::ssl::context> tls;
+  std::once_flag trust_once;
+  std::optional<std::string> trust_failure;  // set once the trust store failed to load
+
+  // Loads the trust store on first use; false when it could not be loaded.
+  bool trusting() {
+    std::call_once(trust_once, [this] {
+      if (auto loaded = load_trust_store(*tls); !loaded) trust_failure = std::move(loaded.error());
+    });
+    return !trust_failure;
+  }
 };
 
 }  // namespace detail
 
 struct Client::Pool {
-  explicit Pool(std::chrono::milliseconds idle_timeout) : shared(idle_timeout) {}
   detail::Shared shared;
 };
 
@@ -138,12 +129,11 @@ asio::awaitable<std::expected<ConnectionPtr, Failure>> connect(const detail::Tar
   socket.set_option(tcp::no_delay(true), ignored);
   if (!target.tls) co_return connection;
 
-  asio::ssl::context* context = shared.tls_context();
-  if (context == nullptr) {
-    co_return std::unexpected(
-        Failure{Step::Connect, "TLS error: the TLS context cannot be set up"});
+  if (!shared.trusting()) {
+    co_return std::unexpected(Failure{
+        Step::Connect, "TLS error: the trust store cannot be loaded: " + *shared.trust_failure});
   }
-  auto& tls = connection->tls.emplace(std::move(socket), *context);
+  auto& tls = connection->tls.emplace(std::move(socket), *shared.tls);
   connection->plain.reset();
   SSL* ssl = tls.native_handle();
   if (target.host_is_ip) {
@@ -314,9 +304,24 @@ asio::awaitable<std::expected<Response, Error>> exchange(std::shared_ptr<detail:
 
 }  // namespace
 
-Client::Client(Options options)
-    : pool_(std::make_shared<Pool>(options.pool_idle_timeout)),
-      options_(std::make_shared<const Options>(std::move(options))) {}
+std::expected<Client, Error> Client::build(Options options) {
+  try {
+    auto tls = detail::make_tls_context();
+    if (!tls) {
+      return std::unexpected(
+          Error(ErrorKind::Builder, {}, "the TLS context cannot be set up: " + tls.error()));
+    }
+    auto pool = std::make_shared<Pool>();
+    pool->shared.idle = std::make_shared<detail::IdlePool>(options.pool_idle_timeout);
+    pool->shared.tls = std::move(*tls);
+    return Client(std::move(pool), std::make_shared<const Options>(std::move(options)));
+  } catch (const std::exception& e) {
+    return std::unexpected(Error(ErrorKind::Builder, {}, std::string(e.what())));
+  }
+}
+
+Client::Client(std::shared_ptr<Pool> pool, std::shared_ptr<const Options> options) noexcept
+    : pool_(std::move(pool)), options_(std::move(options)) {}
 
 asio::awaitable<std::expected<Response, Error>> Client::post(std::string_view url, std::string body,
                                                              std::vector<Header> headers) const {

@@ -3,8 +3,8 @@
 // the chat publisher, the Sui client, the EVM transports) goes through it.
 //
 // A Client owns a pool of kept-alive connections keyed by scheme, host and
-// port. It is safe to use from several coroutines on several threads at once;
-// copies of a Client share one pool.
+// port, and its TLS context. It is safe to use from several coroutines on
+// several threads at once; copies of a Client share one pool.
 #pragma once
 
 #include <chrono>
@@ -41,7 +41,8 @@ struct Response {
 [[nodiscard]] std::string debug_text(const Response& response);
 
 // What failed. The display text of each kind begins with its fixed message:
-//   Builder  "builder error"                   (URL unusable; no connection made)
+//   Builder  "builder error"                   (URL unusable, or the client cannot be built;
+//                                               no connection made)
 //   Request  "error sending request"           (connect, TLS, write, time-out, no answer)
 //   Body     "request or response body error"  (answer cut short)
 //   Decode   "error decoding response body"    (callers' JSON decoding of a body)
@@ -90,7 +91,11 @@ struct Options {
 
 class Client {
  public:
-  explicit Client(Options options = {});
+  // Builds the pool and the TLS client context. Fails with a Builder error
+  // naming the cause when TLS cannot be set up. The system trust store
+  // (SSL_CERT_FILE and SSL_CERT_DIR are honoured) is loaded at the first
+  // HTTPS connection.
+  [[nodiscard]] static std::expected<Client, Error> build(Options options = {});
 
   // POSTs `body` to `url` with Content-Type application/json unless `headers`
   // sets one. Redirects are not followed: a 3xx comes back as the answer. Any
@@ -108,6 +113,8 @@ class Client {
 
  private:
   struct Pool;
+  Client(std::shared_ptr<Pool> pool, std::shared_ptr<const Options> options) noexcept;
+
   std::shared_ptr<Pool> pool_;
   std::shared_ptr<const Options> options_;
 };

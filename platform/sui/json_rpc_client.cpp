@@ -27,14 +27,19 @@ std::expected<T, Error> unreadable(std::string_view method, const std::string& w
 
 }  // namespace
 
-JsonRpcClient::JsonRpcClient(std::string url, ClientOptions options)
-    : http_(http::Options{options.request_timeout, {}, std::chrono::seconds(90)}),
+JsonRpcClient::JsonRpcClient(std::string url, http::Client http)
+    : http_(std::move(http)),
       url_(std::move(url)),
       endpoint_(http::Client::redact(url_)) {}
 
 boost::asio::awaitable<std::expected<std::shared_ptr<JsonRpcClient>, Error>> JsonRpcClient::connect(
     std::string url, ClientOptions options) {
-  auto client = std::make_shared<JsonRpcClient>(std::move(url), options);
+  auto http =
+      http::Client::build(http::Options{options.request_timeout, {}, std::chrono::seconds(90)});
+  if (!http) {
+    co_return std::unexpected(Error("Sui client build failed", {http.error().display()}));
+  }
+  auto client = std::make_shared<JsonRpcClient>(std::move(url), std::move(*http));
   auto info = co_await client->call(kDiscover, json::array{});
   if (!info) co_return std::unexpected(Error::wrap("Sui client build failed", info.error()));
   const auto* version = info->is_object() ? info->as_object().if_contains("info") : nullptr;

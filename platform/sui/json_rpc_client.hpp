@@ -22,9 +22,10 @@ struct ClientOptions {
 class JsonRpcClient final : public Client {
  public:
   // Builds a client for `url` and contacts the node once ("rpc.discover"),
-  // requiring its version text and method names. Fails when the URL is not
-  // usable, the node cannot be reached or its answer is not usable; the error
-  // names the endpoint by scheme, host and port only.
+  // requiring its version text and method names. Fails when the HTTP client
+  // cannot be built, the URL is not usable, the node cannot be reached or its
+  // answer is not usable; the error names the endpoint by scheme, host and
+  // port only.
   [[nodiscard]] static boost::asio::awaitable<std::expected<std::shared_ptr<JsonRpcClient>, Error>>
   connect(std::string url, ClientOptions options = {});
 
@@ -46,7 +47,7 @@ class JsonRpcClient final : public Client {
   [[nodiscard]] boost::asio::awaitable<std::expected<boost::json::value, Error>> call(
       std::string_view method, boost::json::array params);
 
-  JsonRpcClient(std::string url, ClientOptions options);
+  JsonRpcClient(std::string url, http::Client http);
 
  private:
   http::Client http_;

@@ -140,9 +140,11 @@ std::expected<std::unique_ptr<HttpSender>, tolvik::http::Error> HttpSender::new_
     return std::unexpected(tolvik::http::Error(tolvik::http::ErrorKind::Builder, {},
                                                "client version: " + headers.error().display()));
   }
-  auto client = std::make_shared<const tolvik::http::Client>(tolvik::http::Options{
+  auto client = tolvik::http::Client::build(tolvik::http::Options{
       .timeout = timeout, .default_headers = std::move(*headers), .pool_idle_timeout = timeout});
-  return std::unique_ptr<HttpSender>(new HttpSender(std::move(url), std::move(client)));
+  if (!client) return std::unexpected(std::move(client.error()));
+  return std::unique_ptr<HttpSender>(new HttpSender(
+      std::move(url), std::make_shared<const tolvik::http::Client>(std::move(*client))));
 }
 
 std::expected<std::vector<tolvik::http::Header>, orvane_sha256_hasher::HashError>

@@ -31,7 +31,7 @@ class HttpSender final : public rpc_sender::RpcSender {
   // Builds the HTTP client (total time-out and pool idle time-out `timeout`, the
   // client header). The URL is not checked here: a bad one fails every send.
   // Fails with the HTTP client's Builder error when the client version cannot
-  // be made.
+  // be made or the TLS layer cannot be set up.
   [[nodiscard]] static std::expected<std::unique_ptr<HttpSender>, tolvik::http::Error>
   new_with_timeout(std::string url, std::chrono::milliseconds timeout);
 

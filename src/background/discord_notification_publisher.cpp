@@ -12,7 +12,6 @@
 #include <boost/json/serialize.hpp>
 #include <cstdio>
 #include <exception>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -89,13 +88,12 @@ asio::awaitable<void> publish(async::Receiver receiver, std::string discord_url,
 
 asio::awaitable<void> start_publishing_discord_notifications(
     async::Receiver receiver, std::string discord_url, std::chrono::milliseconds post_timeout) {
-  std::optional<http::Client> client;
-  try {
-    http::Options options;
-    options.timeout = post_timeout;
-    client.emplace(std::move(options));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Failed building the discord publisher's HTTP client: %s\n", e.what());
+  http::Options options;
+  options.timeout = post_timeout;
+  auto client = http::Client::build(std::move(options));
+  if (!client) {
+    std::fprintf(stderr, "Failed building the discord publisher's HTTP client: %s\n",
+                 client.error().display().c_str());
     co_return;
   }
   const auto strand = asio::make_strand(co_await asio::this_coro::executor);

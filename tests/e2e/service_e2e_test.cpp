@@ -211,9 +211,10 @@ TEST(Service, StartUpFailuresExit101WithoutChat) {
   } cases[] = {
       {"no bank_impl.json", {{"ABI_FILE_ROOT_DIR", "/nonexistent-abi-dir"}}, "bank_impl.json"},
       {"Sui node unreachable", {{"SUI_RPC_URL", "http://127.0.0.1:1/"}}, "Connection refused"},
+      // The first HTTP client built (the EVM writer's, here) meets it.
       {"OpenSSL without a usable provider",
        {{"OPENSSL_CONF", TOLVIK_SOURCE_DIR "/testing/openssl/missing_provider.cnf"}},
-       "build rpc client: builder error: client version: SHA-256 unavailable: error:"},
+       "builder error: the TLS context cannot be set up: error:"},
   };
   for (const auto& c : cases) {
     KeeperRun run(Script{}, c.overrides);

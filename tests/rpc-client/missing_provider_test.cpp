@@ -1,7 +1,7 @@
-// With OpenSSL configured to load only a provider that does not exist, it
-// cannot hash. Every step that needs it gives an error naming the cause, up to
-// the source-chain client's build; nothing aborts. CTest runs these tests with
-// OPENSSL_CONF at testing/openssl/missing_provider.cnf.
+// With OpenSSL configured to load only a provider that does not exist, it can
+// neither hash nor set up TLS. Every step that needs it gives an error naming
+// the cause, up to the source-chain client's build; nothing aborts. CTest runs
+// these tests with OPENSSL_CONF at testing/openssl/missing_provider.cnf.
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/http/client.hpp"
 #include "rpc-client/src/http_sender.hpp"
 #include "rpc-client/src/nonblocking/rpc_client.hpp"
 #include "sdk/src/feature_set.hpp"
@@ -49,6 +50,8 @@ TEST(MissingProvider, every_step_that_needs_the_backend_names_the_cause) {
        "SHA-256 unavailable: error:"},
       {"client version", [] { return outcome(orvane_version::Version::default_version()); },
        "SHA-256 unavailable: error:"},
+      {"HTTP client", [] { return outcome(tolvik::http::Client::build()); },
+       "builder error: the TLS context cannot be set up: error:"},
       {"source-chain client",
        [] {
          return outcome(
