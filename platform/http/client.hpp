@@ -5,9 +5,13 @@
 // A Client owns a pool of kept-alive connections keyed by scheme, host and
 // port, and its TLS context. It is safe to use from several coroutines on
 // several threads at once; copies of a Client share one pool.
+//
+// Every peer is untrusted: an answer body never grows past kBodyLimit, and
+// the request time-out ends a request whatever the peer is sending.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -19,6 +23,11 @@
 #include <boost/asio/awaitable.hpp>
 
 namespace tolvik::http {
+
+// The largest answer body the client reads (64 MiB), far above any real answer.
+// A larger declared length fails before anything is allocated; a streamed body
+// fails as soon as it passes the limit. Either is a Body error.
+inline constexpr std::size_t kBodyLimit = std::size_t{64} << 20;
 
 struct Header {
   std::string name;
@@ -44,7 +53,8 @@ struct Response {
 //   Builder  "builder error"                   (URL unusable, or the client cannot be built;
 //                                               no connection made)
 //   Request  "error sending request"           (connect, TLS, write, time-out, no answer)
-//   Body     "request or response body error"  (answer cut short)
+//   Body     "request or response body error"  (answer cut short, body over kBodyLimit,
+//                                               time-out while reading it)
 //   Decode   "error decoding response body"    (callers' JSON decoding of a body)
 //   Status   "HTTP status client error (404 Not Found)" / "HTTP status server error (500 Internal Server Error)"
 //            any other status: "HTTP status error (301 Moved Permanently)"
@@ -81,7 +91,9 @@ class Error {
 inline std::string debug_text(const Error& e) { return e.debug(); }
 
 struct Options {
-  // Total time for one request: connect, write and the whole answer. None: no limit.
+  // Total time for one request, from connecting to the last byte of the answer
+  // that is read; when it runs out the request ends at once with the time-out
+  // error, also while the peer is still sending. None: no limit.
   std::optional<std::chrono::milliseconds> timeout;
   // Sent with every request, before the request's own headers.
   std::vector<Header> default_headers;
@@ -99,8 +111,8 @@ class Client {
 
   // POSTs `body` to `url` with Content-Type application/json unless `headers`
   // sets one. Redirects are not followed: a 3xx comes back as the answer. Any
-  // status is an answer, not an error; see `error_for_status`.
-  // Runs on the caller's executor. Abandoning the coroutine releases its connection.
+  // status is an answer, not an error; see `error_for_status`. Never throws;
+  // every failure is an Error. Abandoning the coroutine releases its connection.
   [[nodiscard]] boost::asio::awaitable<std::expected<Response, Error>> post(
       std::string_view url, std::string body, std::vector<Header> headers = {}) const;
 

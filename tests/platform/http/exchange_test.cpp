@@ -110,7 +110,7 @@ TEST(Answer, is_read_whole_whatever_its_framing_and_status) {
        200, "OK", "ok"},
       {"reason phrase as sent", Reply::raw_bytes("HTTP/1.1 404 Nope\r\ncontent-length: 1\r\n\r\n?"),
        404, "Nope", "?"},
-      {"no size limit", Reply::json(big), 200, "OK", big},
+      {"large body under the limit", Reply::json(big), 200, "OK", big},
       {"server error is an answer", Reply::json(R"({"error":{}})", 500), 500,
        "Internal Server Error", R"({"error":{}})"},
   };
