@@ -270,13 +270,14 @@ asio::awaitable<std::expected<void, Failure>> write_request(Stream& stream, cons
 
 template <class Stream>
 asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream,
-                                                               Connection& connection, Step& step) {
+                                                               Connection& connection, Step& step,
+                                                               BodyWanted wanted) {
   std::optional<bhttp::response_parser<ReceivedBody>> parser;
   step = Step::Header;
   // Interim 1xx answers (other than 101) precede the real one.
   for (;;) {
     parser.emplace();
-    parser->body_limit(boost::none);  // a declared length is judged below
+    parser->body_limit(boost::none);  // a declared length is judged below, once the body is wanted
     parser->header_limit(kHeaderLimit);
     const auto [ec, n] =
         co_await bhttp::async_read_header(stream, connection.buffer, *parser, use_tuple);
@@ -300,6 +301,8 @@ asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream,
     out.reusable = reusable();
     co_return out;
   }
+  // An unread body leaves the connection unusable; it is closed with it.
+  if (wanted != nullptr && !wanted(out.response)) co_return out;
 
   step = Step::Body;
   if (const auto length = parser->content_length(); length && *length > kBodyLimit) {
@@ -325,9 +328,10 @@ asio::awaitable<std::expected<void, Failure>> write_on(Connection& c, const std:
   co_return co_await write_request(*c.plain, head, body);
 }
 
-asio::awaitable<std::expected<Exchanged, Failure>> read_on(Connection& c, Step& step) {
-  if (c.tls) co_return co_await read_answer(*c.tls, c, step);
-  co_return co_await read_answer(*c.plain, c, step);
+asio::awaitable<std::expected<Exchanged, Failure>> read_on(Connection& c, Step& step,
+                                                           BodyWanted wanted) {
+  if (c.tls) co_return co_await read_answer(*c.tls, c, step, wanted);
+  co_return co_await read_answer(*c.plain, c, step, wanted);
 }
 
 struct Attempt {
@@ -335,6 +339,7 @@ struct Attempt {
   const detail::Target& target;
   const std::string& head;
   const std::string& body;
+  BodyWanted wanted;
   Watch& watch;
   asio::any_io_executor io;  // the caller's: sockets are made on it
   Step& step;
@@ -373,7 +378,7 @@ asio::awaitable<std::expected<Exchanged, Failure>> attempt(Attempt& a) {
   }
   if (!written) co_return std::unexpected(std::move(written.error()));
 
-  auto answer = co_await read_on(*connection, a.step);
+  auto answer = co_await read_on(*connection, a.step, a.wanted);
   // Past the deadline the socket is closed and whatever ended the read (a TLS
   // stream cut short reads as the end of the body) is the time-out.
   if (a.watch.expired) co_return std::unexpected(expired(a.step));
@@ -396,6 +401,7 @@ asio::awaitable<std::expected<Response, Error>> exchange(std::shared_ptr<detail:
                                                          std::shared_ptr<const Options> options,
                                                          std::string url, std::string body,
                                                          std::vector<Header> headers,
+                                                         BodyWanted wanted,
                                                          asio::any_io_executor io) {
   std::string endpoint;
   Step step = Step::Connect;
@@ -417,7 +423,7 @@ asio::awaitable<std::expected<Response, Error>> exchange(std::shared_ptr<detail:
         if (!ec) watch->expire();
       });
     }
-    Attempt a{*shared, *target, *head, body, *watch, std::move(io), step};
+    Attempt a{*shared, *target, *head, body, wanted, *watch, std::move(io), step};
     auto answer = co_await attempt(a);
     if (!answer) co_return std::unexpected(to_error(answer.error(), endpoint, watch->expired));
     answer->response.endpoint = endpoint;
@@ -435,17 +441,18 @@ asio::awaitable<std::expected<Response, Error>> exchange(std::shared_ptr<detail:
 asio::awaitable<std::expected<Response, Error>> post_on(std::shared_ptr<detail::Shared> shared,
                                                         std::shared_ptr<const Options> options,
                                                         std::string url, std::string body,
-                                                        std::vector<Header> headers) {
+                                                        std::vector<Header> headers,
+                                                        BodyWanted wanted) {
   const auto io = co_await asio::this_coro::executor;
   if (!options->timeout) {
     co_return co_await exchange(std::move(shared), std::move(options), std::move(url),
-                                std::move(body), std::move(headers), io);
+                                std::move(body), std::move(headers), wanted, io);
   }
   try {
     co_return co_await asio::co_spawn(
         asio::make_strand(io),
         exchange(std::move(shared), std::move(options), std::move(url), std::move(body),
-                 std::move(headers), io),
+                 std::move(headers), wanted, io),
         asio::use_awaitable);
   } catch (const std::exception& e) {  // no memory left to start the request
     co_return std::unexpected(Error(ErrorKind::Request, {}, std::string(e.what())));
@@ -474,9 +481,10 @@ Client::Client(std::shared_ptr<Pool> pool, std::shared_ptr<const Options> option
     : pool_(std::move(pool)), options_(std::move(options)) {}
 
 asio::awaitable<std::expected<Response, Error>> Client::post(std::string_view url, std::string body,
-                                                             std::vector<Header> headers) const {
+                                                             std::vector<Header> headers,
+                                                             BodyWanted wanted) const {
   return post_on(std::shared_ptr<detail::Shared>(pool_, &pool_->shared), options_,
-                 std::string(url), std::move(body), std::move(headers));
+                 std::string(url), std::move(body), std::move(headers), wanted);
 }
 
 }  // namespace tolvik::http

@@ -6,8 +6,9 @@
 // port, and its TLS context. It is safe to use from several coroutines on
 // several threads at once; copies of a Client share one pool.
 //
-// Every peer is untrusted: an answer body never grows past kBodyLimit, and
-// the request time-out ends a request whatever the peer is sending.
+// Every peer is untrusted: an answer body is read only when the caller wants
+// it, never grows past kBodyLimit, and the request time-out ends a request
+// whatever the peer is sending.
 #pragma once
 
 #include <chrono>
@@ -39,7 +40,7 @@ struct Response {
   unsigned status = 0;
   std::string reason;           // reason phrase as the server sent it
   std::vector<Header> headers;  // in the order received
-  std::string body;             // whole body, chunked or not
+  std::string body;             // whole body, chunked or not; empty when left unread (see post)
 
   // First value of the header `name`, compared case-insensitively.
   [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const noexcept;
@@ -101,6 +102,10 @@ struct Options {
   std::chrono::milliseconds pool_idle_timeout = std::chrono::seconds(90);
 };
 
+// Decides from an answer's status line and headers (its body still empty)
+// whether the body is read.
+using BodyWanted = bool (*)(const Response& head) noexcept;
+
 class Client {
  public:
   // Builds the pool and the TLS client context. Fails with a Builder error
@@ -111,10 +116,14 @@ class Client {
 
   // POSTs `body` to `url` with Content-Type application/json unless `headers`
   // sets one. Redirects are not followed: a 3xx comes back as the answer. Any
-  // status is an answer, not an error; see `error_for_status`. Never throws;
-  // every failure is an Error. Abandoning the coroutine releases its connection.
+  // status is an answer, not an error; see `error_for_status`.
+  // The body is read when `wanted` is null or returns true for the head;
+  // otherwise the answer comes back with an empty body and its connection is
+  // closed (unless the answer has no body at all). Never throws; every failure
+  // is an Error. Abandoning the coroutine releases its connection.
   [[nodiscard]] boost::asio::awaitable<std::expected<Response, Error>> post(
-      std::string_view url, std::string body, std::vector<Header> headers = {}) const;
+      std::string_view url, std::string body, std::vector<Header> headers = {},
+      BodyWanted wanted = nullptr) const;
 
   // The Status error for a 4xx or 5xx answer of a request to `url`; nullopt otherwise.
   [[nodiscard]] static std::optional<Error> error_for_status(std::string_view url,

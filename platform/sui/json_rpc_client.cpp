@@ -20,6 +20,11 @@ constexpr std::string_view kObjects = "sui_multiGetObjects";
 constexpr std::string_view kCoins = "suix_getCoins";
 constexpr std::string_view kExecute = "sui_executeTransactionBlock";
 
+// A refused status is the error whatever the body says: it is not read.
+bool body_wanted(const http::Response& head) noexcept {
+  return head.status < 400 || head.status > 599;
+}
+
 template <class T>
 std::expected<T, Error> unreadable(std::string_view method, const std::string& why) {
   return std::unexpected(Error(fmt::format("unreadable answer to {}: {}", method, why)));
@@ -68,7 +73,10 @@ boost::asio::awaitable<std::expected<json::value, Error>> JsonRpcClient::call(
   json::object request{
       {"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
   log::debug(kTarget, "request {} to {}", method, endpoint_);
-  auto response = co_await http_.post(url_, json::serialize(request));
+  // Built outside the co_await expression: g++ 12 mishandles braced lists there.
+  std::vector<http::Header> no_headers;
+  auto response =
+      co_await http_.post(url_, json::serialize(request), std::move(no_headers), &body_wanted);
   if (!response) co_return std::unexpected(Error(response.error().display()));
   if (auto status = http::Client::error_for_status(url_, *response)) {
     co_return std::unexpected(Error(status->display()));

@@ -43,7 +43,8 @@ class JsonRpcClient final : public Client {
       Bytes tx_bytes, std::vector<Bytes> signatures) override;
 
   // One JSON-RPC 2.0 call: its "result", or an error for a transport failure,
-  // a non-2xx status, an unreadable answer or a JSON-RPC "error" member.
+  // a 4xx or 5xx status (its body is not read), an unreadable answer or a
+  // JSON-RPC "error" member.
   [[nodiscard]] boost::asio::awaitable<std::expected<boost::json::value, Error>> call(
       std::string_view method, boost::json::array params);
 

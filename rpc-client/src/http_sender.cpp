@@ -30,6 +30,12 @@ constexpr std::string_view kTarget = "orvane_rpc_client::http_sender";
 constexpr std::string_view kClientTag = "tolvik";
 constexpr int kRetries = 5;
 
+// Only a successful answer's body is read: a refused one is acted on by its
+// status alone, whatever its body holds or however slowly it comes.
+bool successful(const tolvik::http::Response& head) noexcept {
+  return head.status >= 200 && head.status <= 299;
+}
+
 Error http_error(tolvik::http::Error e) { return Error(ErrorKind(std::move(e))); }
 
 Error decode_error(const std::string& url, std::string cause) {
@@ -172,7 +178,7 @@ asio::awaitable<rpc_sender::SendResult> HttpSender::send(
   const std::vector<tolvik::http::Header> headers{{"content-type", "application/json"}};
   int retries_left = kRetries;
   for (;;) {
-    auto answer = co_await client->post(url_, body, headers);
+    auto answer = co_await client->post(url_, body, headers, &successful);
     if (!answer) co_return std::unexpected(http_error(std::move(answer.error())));
     const auto& response = *answer;
     if (response.status >= 200 && response.status <= 299) {

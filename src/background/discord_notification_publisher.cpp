@@ -30,6 +30,9 @@ std::string webhook_message(std::string_view content) {
   return boost::json::serialize(message);
 }
 
+// The answer counts whatever it says, so its body is never read.
+bool body_unwanted(const http::Response&) noexcept { return false; }
+
 }  // namespace
 
 asio::awaitable<std::expected<http::Response, http::Error>> send_discord_message(
@@ -37,7 +40,7 @@ asio::awaitable<std::expected<http::Response, http::Error>> send_discord_message
   try {
     std::vector<http::Header> headers;
     headers.push_back(http::Header{std::string("Content-Type"), std::string("application/json")});
-    co_return co_await client.post(url, webhook_message(text), std::move(headers));
+    co_return co_await client.post(url, webhook_message(text), std::move(headers), &body_unwanted);
   } catch (...) {
     // An exception's text could quote the URL, so only the endpoint is named.
   }

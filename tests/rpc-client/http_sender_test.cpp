@@ -83,7 +83,6 @@ struct AnswerCase {
 };
 
 TEST(HttpSender, TurnsAnswersIntoResultsOrErrors) {
-  const std::string status_error_prefix = "err Error { request: None, kind: Http(";
   const AnswerCase cases[] = {
       {"result member", {Reply::json(R"({"jsonrpc":"2.0","id":0,"result":{"a":1}})")}, R"(ok {"a":1})", 1},
       {"foreign id and version", {Reply::json(R"({"jsonrpc":"1.0","id":77,"result":5})")}, "ok 5", 1},
@@ -92,6 +91,19 @@ TEST(HttpSender, TurnsAnswersIntoResultsOrErrors) {
       {"text error member ignored", {Reply::json(R"({"error":"bad","result":3})")}, "ok 3", 1},
       {"null error member ignored", {Reply::json(R"({"error":null})")}, "ok null", 1},
       {"429 then 200", {too_many("0"), Reply::json(R"({"result":1})")}, "ok 1", 2},
+      // Refused answers are acted on by their status alone: a body that never
+      // comes does not hold them up.
+      {"429 with a stalled body, then 200",
+       {Reply::raw_bytes(
+            "HTTP/1.1 429 Too Many Requests\r\nretry-after: 0\r\ncontent-length: 100\r\n\r\n{",
+            true),
+        Reply::json(R"({"result":1})")},
+       "ok 1", 2},
+      {"500 with a stalled body",
+       {Reply::raw_bytes(
+           "HTTP/1.1 500 Internal Server Error\r\ncontent-length: 100\r\n\r\n{\"error\":", true)},
+       R"(err Error { request: None, kind: Http(reqwest::Error { kind: Status(500), url: "http://127.0.0.1:PORT" }) })",
+       1},
       {"node unhealthy with data",
        {Reply::json(R"({"error":{"code":-32005,"message":"m","data":{"numSlotsBehind":12}}})")},
        R"(err Error { request: None, kind: RpcError(RpcResponseError { code: -32005, message: "m", data: NodeUnhealthy { num_slots_behind: Some(12) } }) })",
@@ -110,11 +122,21 @@ TEST(HttpSender, TurnsAnswersIntoResultsOrErrors) {
        1},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     tolvik::test_http::Server server;
     for (const auto& r : c.replies) server.push(r);
     auto sender = sender_for(server.url());
-    EXPECT_EQ(outcome(send_once(*sender)), c.outcome) << c.name;
-    EXPECT_EQ(server.requests().size(), c.posts) << c.name;
+    const auto started = std::chrono::steady_clock::now();
+    const std::string got = outcome(send_once(*sender));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "well before the 30 s time-out";
+    std::string expected = c.outcome;
+    if (const auto at = expected.find("PORT"); at != std::string::npos) {
+      expected.replace(at, 4, std::to_string(server.port()));
+    }
+    EXPECT_EQ(got, expected);
+    const auto requests = server.requests();
+    EXPECT_EQ(requests.size(), c.posts);
+    for (const auto& q : requests) EXPECT_EQ(q.body, requests.front().body) << "one id per send";
   }
 }
 

@@ -34,6 +34,8 @@ Reply with_header(std::string name, std::string value) {
   return r;
 }
 
+bool no_body(const Response&) noexcept { return false; }
+
 TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
   const struct {
     const char* name;
@@ -41,6 +43,7 @@ TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
     std::chrono::milliseconds idle_timeout;
     std::chrono::milliseconds pause;
     std::size_t connections;
+    BodyWanted first_wanted = nullptr;
   } cases[] = {
       {"kept alive", Reply::json("{}"), 90s, 0ms, 1},
       {"idle within the time-out", Reply::json("{}"), 2s, 50ms, 1},
@@ -56,6 +59,8 @@ TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
          return r;
        }(),
        90s, 100ms, 2},
+      {"body left unread", Reply::json(R"({"unread":true})"), 90s, 0ms, 2, &no_body},
+      {"no body to leave unread", Reply::json(""), 90s, 0ms, 1, &no_body},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,7 +71,9 @@ TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
     options.pool_idle_timeout = c.idle_timeout;
     const Client client = make_client(options);
     asio::io_context context;
-    ASSERT_TRUE(post(context, client, server.url()));
+    const auto first = post(context, client, server.url(), "{}", {}, c.first_wanted);
+    ASSERT_TRUE(first) << first.error().display();
+    EXPECT_EQ(first->body.empty(), c.first_wanted != nullptr);
     std::this_thread::sleep_for(c.pause);
     const auto second = post(context, client, server.url());
     ASSERT_TRUE(second) << second.error().display();

@@ -61,8 +61,9 @@ class TrustOnly {
 
 inline std::expected<Response, Error> post(boost::asio::io_context& context, const Client& client,
                                            std::string url, std::string body = "{}",
-                                           std::vector<Header> headers = {}) {
-  return run(context, client.post(url, std::move(body), std::move(headers)));
+                                           std::vector<Header> headers = {},
+                                           BodyWanted wanted = nullptr) {
+  return run(context, client.post(url, std::move(body), std::move(headers), wanted));
 }
 
 }  // namespace tolvik::http::testing_support
