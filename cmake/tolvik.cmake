@@ -72,10 +72,11 @@ function(tolvik_library name)
   tolvik_link(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# tolvik_test(NAME SOURCES ... DEPS ...): a GoogleTest binary registered with CTest.
+# tolvik_test(NAME SOURCES ... DEPS ... [ENVIRONMENT VAR=value ...]): a GoogleTest binary
+# registered with CTest; its tests run with the given environment.
 # Tests may read the vectors through the TOLVIK_VECTORS_DIR macro.
 function(tolvik_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${A_SOURCES})
@@ -86,7 +87,12 @@ function(tolvik_test name)
     TOLVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main)
   tolvik_link(${name} PRIVATE ${A_DEPS})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(A_ENVIRONMENT)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # tolvik_bench(NAME SOURCES ... DEPS ...): a Google Benchmark binary (not a test).

@@ -79,6 +79,12 @@ void Runtime::shutdown() noexcept {
   main_.stop();
 }
 
+void start_up_failure(std::string_view what, std::string_view cause) noexcept {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(what.size()), what.data(),
+               static_cast<int>(cause.size()), cause.data());
+  end_process(101);
+}
+
 void end_process(int status) noexcept {
   std::fflush(stdout);
   std::fflush(stderr);

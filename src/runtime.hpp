@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace tolvik {
@@ -58,5 +59,9 @@ class Runtime {
 // error: spawned tasks are not stopped and no destructors run, so nothing races with
 // the worker threads still running.
 [[noreturn]] void end_process(int status) noexcept;
+
+// A start-up step failed and the service cannot run: writes "<what>: <cause>"
+// on standard error and ends the process with status 101 (see end_process).
+[[noreturn]] void start_up_failure(std::string_view what, std::string_view cause) noexcept;
 
 }  // namespace tolvik

@@ -1,6 +1,5 @@
 #include "src/service.hpp"
 
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -18,9 +17,7 @@ namespace {
 // A start-up step failed: nothing has reached the chat yet and the service
 // cannot run without the writer, so the process ends here.
 [[noreturn]] void startup_failure(std::string_view what, const Error& error) {
-  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(what.size()), what.data(),
-               error.debug().c_str());
-  end_process(101);
+  start_up_failure(what, error.debug());
 }
 
 }  // namespace

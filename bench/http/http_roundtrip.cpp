@@ -63,7 +63,12 @@ void BM_post_roundtrip(benchmark::State& state) {
   asio::io_context context(1);
   tolvik::http::Options options;
   if (state.range(1) > 0) options.timeout = std::chrono::seconds(state.range(1));
-  const tolvik::http::Client client(options);
+  const auto built = tolvik::http::Client::build(options);
+  if (!built) {
+    state.SkipWithError(built.error().display().c_str());
+    return;
+  }
+  const tolvik::http::Client& client = *built;
   int failed = 0;
   const auto run_batch = [&](int count) {
     asio::co_spawn(context, chain(client, url, count),

@@ -60,7 +60,12 @@ int main(int argc, char** argv) {
   const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
 
   boost::asio::io_context context(1);
-  orvane_rpc_client::nonblocking::rpc_client::RpcClient client(url);
+  auto built = orvane_rpc_client::nonblocking::rpc_client::RpcClient::create(url);
+  if (!built) {
+    std::fprintf(stderr, "build rpc client: %s\n", built.error().display().c_str());
+    return 2;
+  }
+  auto& client = *built;
   std::uint64_t calls = 0;
   std::uint64_t failed = 0;
   double elapsed = 0;

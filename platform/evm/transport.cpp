@@ -26,12 +26,12 @@ std::expected<HttpTransport, TransportError> HttpTransport::create(std::string_v
     const bool web = scheme == boost::urls::scheme::http || scheme == boost::urls::scheme::https;
     if (web && parsed->encoded_host().empty()) return invalid_url("empty host");
     boost::urls::url owned(*parsed);
-    try {
-      return HttpTransport(std::move(owned), http::Client{});
-    } catch (const std::exception& e) {
-      return std::unexpected(
-          TransportError{fmt::format("cannot create the HTTP client: {}", e.what())});
+    auto client = http::Client::build();
+    if (!client) {
+      return std::unexpected(TransportError{
+          fmt::format("cannot create the HTTP client: {}", client.error().display())});
     }
+    return HttpTransport(std::move(owned), std::move(*client));
   } catch (const std::exception& e) {  // allocation failure while parsing
     return std::unexpected(
         TransportError{fmt::format("cannot create the transport: {}", e.what())});

@@ -4,27 +4,31 @@
 
 #include <poll.h>
 
+#include <mutex>
+
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
 
 #include <fmt/format.h>
 
 #include "platform/http/pool.hpp"
 #include "platform/http/request.hpp"
+#include "platform/http/tls.hpp"
 #include "platform/http/url.hpp"
 
 namespace tolvik::http {
@@ -34,12 +38,21 @@ namespace beast = boost::beast;
 namespace bhttp = beast::http;
 using tcp = asio::ip::tcp;
 
+namespace {
+
+constexpr std::uint32_t kHeaderLimit = 1u << 20;
+static_assert((kBodyLimit & (kBodyLimit - 1)) == 0, "the body's growth relies on a power of two");
+// Unparsed bytes a connection may hold: a whole header block, or one chunk header.
+constexpr std::size_t kBufferLimit = kHeaderLimit + (64u << 10);
+
+}  // namespace
+
 namespace detail {
 
 struct Connection {
   std::optional<tcp::socket> plain;
   std::optional<asio::ssl::stream<tcp::socket>> tls;
-  beast::flat_buffer buffer;
+  beast::flat_buffer buffer{kBufferLimit};
 
   tcp::socket& socket() { return tls ? tls->next_layer() : *plain; }
 };
@@ -57,35 +70,23 @@ bool idle_and_open(Connection& connection) noexcept {
 
 // What copies of a Client share: the idle connections and the TLS context.
 struct Shared {
-  explicit Shared(std::chrono::milliseconds idle_timeout)
-      : idle(std::make_shared<IdlePool>(idle_timeout)) {}
-
-  // The TLS client context, made on first use: it loads the system trust store
-  // (SSL_CERT_FILE and SSL_CERT_DIR are honoured).
-  asio::ssl::context* tls_context() {
-    std::call_once(tls_once, [this] {
-      try {
-        auto ctx = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
-        SSL_CTX_set_min_proto_version(ctx->native_handle(), TLS1_2_VERSION);
-        ctx->set_default_verify_paths();
-        ctx->set_verify_mode(asio::ssl::verify_peer);
-        tls = std::move(ctx);
-      } catch (const std::exception&) {
-        tls.reset();
-      }
-    });
-    return tls.get();
-  }
-
   std::shared_ptr<IdlePool> idle;
-  std::once_flag tls_once;
-  std::unique_ptr<asio::ssl::context> tls;
+  std::shared_ptr<asio::ssl::context> tls;
+  std::once_flag trust_once;
+  std::optional<std::string> trust_failure;  // set once the trust store failed to load
+
+  // Loads the trust store on first use; false when it could not be loaded.
+  bool trusting() {
+    std::call_once(trust_once, [this] {
+      if (auto loaded = load_trust_store(*tls); !loaded) trust_failure = std::move(loaded.error());
+    });
+    return !trust_failure;
+  }
 };
 
 }  // namespace detail
 
 struct Client::Pool {
-  explicit Pool(std::chrono::milliseconds idle_timeout) : shared(idle_timeout) {}
   detail::Shared shared;
 };
 
@@ -94,6 +95,47 @@ namespace {
 using detail::Connection;
 using detail::ConnectionPtr;
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
+
+// A string body that grows with the bytes received, never past kBodyLimit (the
+// parser enforces the limit; Beast's string_body reserves the declared length).
+struct ReceivedBody {
+  using value_type = std::string;
+
+  class reader {
+   public:
+    template <bool isRequest, class Fields>
+    reader(bhttp::header<isRequest, Fields>&, value_type& body) noexcept : body_(body) {}
+
+    void init(const boost::optional<std::uint64_t>&, beast::error_code& ec) noexcept { ec = {}; }
+
+    template <class ConstBufferSequence>
+    std::size_t put(const ConstBufferSequence& buffers, beast::error_code& ec) noexcept {
+      const std::size_t n = asio::buffer_size(buffers);
+      try {
+        // Capacities are powers of two up to the limit (itself one), so the
+        // string never holds more than the limit whatever its growth policy.
+        if (body_.size() + n > body_.capacity()) {
+          std::size_t capacity = std::max<std::size_t>(2 * body_.capacity(), 64u << 10);
+          while (capacity < body_.size() + n) capacity *= 2;
+          body_.reserve(std::min(capacity, kBodyLimit));
+        }
+        for (const auto b : beast::buffers_range_ref(buffers)) {
+          body_.append(static_cast<const char*>(b.data()), b.size());
+        }
+      } catch (const std::exception&) {
+        ec = make_error_code(std::errc::not_enough_memory);
+        return 0;
+      }
+      ec = {};
+      return n;
+    }
+
+    void finish(beast::error_code& ec) noexcept { ec = {}; }
+
+   private:
+    value_type& body_;
+  };
+};
 
 // How far a request got; a failure or the time-out is classified by it.
 enum class Step : std::uint8_t { Connect, Write, Header, Body };
@@ -105,6 +147,9 @@ struct Failure {
 
 Failure failure(Step step, std::string_view what, const boost::system::error_code& ec) {
   if (ec == asio::error::operation_aborted) return Failure{step, "operation was canceled"};
+  if (ec == bhttp::error::body_limit) {
+    return Failure{step, fmt::format("body larger than the limit of {} bytes", kBodyLimit)};
+  }
   const bool closed = ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message ||
                       ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
   if (closed && (step == Step::Header || step == Step::Body)) {
@@ -114,11 +159,47 @@ Failure failure(Step step, std::string_view what, const boost::system::error_cod
   return Failure{step, fmt::format("{}: {}", what, ec.message())};
 }
 
+// The deadline of one request. When it fires it closes the socket in use (an
+// operation in flight ends at once; so does every later one) and cancels a
+// name lookup; no new connection is started after it. Touched only on the
+// request's strand.
+struct Watch {
+  Connection* current = nullptr;
+  tcp::resolver* resolver = nullptr;
+  bool expired = false;
+
+  void expire() noexcept {
+    expired = true;
+    boost::system::error_code ignored;
+    if (current != nullptr) current->socket().close(ignored);
+    if (resolver != nullptr) resolver->cancel();
+  }
+};
+
+// Points the deadline at a connection while this scope uses it.
+class Watching {
+ public:
+  explicit Watching(Watch& watch) noexcept : watch_(watch) {}
+  ~Watching() { watch_.current = nullptr; }
+  Watching(const Watching&) = delete;
+  Watching& operator=(const Watching&) = delete;
+  void set(Connection* connection) noexcept { watch_.current = connection; }
+
+ private:
+  Watch& watch_;
+};
+
+Failure expired(Step step) { return Failure{step, "operation timed out"}; }
+
 asio::awaitable<std::expected<ConnectionPtr, Failure>> connect(const detail::Target& target,
-                                                               detail::Shared& shared) {
-  const auto executor = co_await asio::this_coro::executor;
+                                                               detail::Shared& shared,
+                                                               Watch& watch,
+                                                               const asio::any_io_executor& io) {
+  if (watch.expired) co_return std::unexpected(expired(Step::Connect));
   ConnectionPtr connection(new Connection);
-  auto& socket = connection->plain.emplace(executor);
+  Watching watching(watch);
+  auto& socket = connection->plain.emplace(io);
+  watching.set(connection.get());
   if (target.host_is_ip) {
     boost::system::error_code ec;
     const auto address = asio::ip::make_address(target.host, ec);
@@ -127,23 +208,31 @@ asio::awaitable<std::expected<ConnectionPtr, Failure>> connect(const detail::Tar
         co_await socket.async_connect(tcp::endpoint(address, target.port), use_tuple);
     if (cec) co_return std::unexpected(failure(Step::Connect, "tcp connect error", cec));
   } else {
-    tcp::resolver resolver(executor);
+    tcp::resolver resolver(io);
+    watch.resolver = &resolver;
     const auto [rec, results] =
         co_await resolver.async_resolve(target.host, std::to_string(target.port), use_tuple);
+    watch.resolver = nullptr;
     if (rec) co_return std::unexpected(failure(Step::Connect, "dns error", rec));
-    const auto [cec, endpoint] = co_await asio::async_connect(socket, results, use_tuple);
+    boost::system::error_code cec = asio::error::host_not_found;
+    for (const auto& entry : results) {
+      if (watch.expired) co_return std::unexpected(expired(Step::Connect));
+      boost::system::error_code ignored;
+      socket.close(ignored);
+      std::tie(cec) = co_await socket.async_connect(entry.endpoint(), use_tuple);
+      if (!cec) break;
+    }
     if (cec) co_return std::unexpected(failure(Step::Connect, "tcp connect error", cec));
   }
   boost::system::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
   if (!target.tls) co_return connection;
 
-  asio::ssl::context* context = shared.tls_context();
-  if (context == nullptr) {
-    co_return std::unexpected(
-        Failure{Step::Connect, "TLS error: the TLS context cannot be set up"});
+  if (!shared.trusting()) {
+    co_return std::unexpected(Failure{
+        Step::Connect, "TLS error: the trust store cannot be loaded: " + *shared.trust_failure});
   }
-  auto& tls = connection->tls.emplace(std::move(socket), *context);
+  auto& tls = connection->tls.emplace(std::move(socket), *shared.tls);
   connection->plain.reset();
   SSL* ssl = tls.native_handle();
   if (target.host_is_ip) {
@@ -181,21 +270,45 @@ asio::awaitable<std::expected<void, Failure>> write_request(Stream& stream, cons
 
 template <class Stream>
 asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream,
-                                                               Connection& connection, Step& step) {
-  std::optional<bhttp::response_parser<bhttp::string_body>> parser;
+                                                               Connection& connection, Step& step,
+                                                               BodyWanted wanted) {
+  std::optional<bhttp::response_parser<ReceivedBody>> parser;
   step = Step::Header;
   // Interim 1xx answers (other than 101) precede the real one.
   for (;;) {
     parser.emplace();
-    parser->body_limit(boost::none);
-    parser->header_limit(1u << 20);
+    parser->body_limit(boost::none);  // a declared length is judged below, once the body is wanted
+    parser->header_limit(kHeaderLimit);
     const auto [ec, n] =
         co_await bhttp::async_read_header(stream, connection.buffer, *parser, use_tuple);
     if (ec) co_return std::unexpected(failure(Step::Header, "invalid HTTP answer", ec));
     const unsigned status = parser->get().result_int();
     if (status < 100 || status > 199 || status == 101) break;
   }
+
+  Exchanged out;
+  const auto& head = parser->get();
+  out.response.status = head.result_int();
+  out.response.reason = std::string(head.reason());
+  for (const auto& field : head) {
+    out.response.headers.push_back(
+        Header{std::string(field.name_string()), std::string(field.value())});
+  }
+  const auto reusable = [&] {
+    return parser->keep_alive() && !parser->need_eof() && connection.buffer.size() == 0;
+  };
+  if (parser->is_done()) {
+    out.reusable = reusable();
+    co_return out;
+  }
+  // An unread body leaves the connection unusable; it is closed with it.
+  if (wanted != nullptr && !wanted(out.response)) co_return out;
+
   step = Step::Body;
+  if (const auto length = parser->content_length(); length && *length > kBodyLimit) {
+    co_return std::unexpected(failure(Step::Body, "", bhttp::error::body_limit));
+  }
+  parser->body_limit(kBodyLimit);
   auto [ec, n] = co_await bhttp::async_read(stream, connection.buffer, *parser, use_tuple);
   // A TLS peer that closes without close_notify ends a body that runs to the end of the stream.
   if (ec == asio::ssl::error::stream_truncated && parser->need_eof()) {
@@ -204,17 +317,8 @@ asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream,
   }
   if (ec)
     co_return std::unexpected(failure(Step::Body, "error reading a body from connection", ec));
-
-  Exchanged out;
-  out.reusable = parser->keep_alive() && !parser->need_eof() && connection.buffer.size() == 0;
-  auto message = parser->release();
-  out.response.status = message.result_int();
-  out.response.reason = std::string(message.reason());
-  for (const auto& field : message) {
-    out.response.headers.push_back(
-        Header{std::string(field.name_string()), std::string(field.value())});
-  }
-  out.response.body = std::move(message.body());
+  out.reusable = reusable();
+  out.response.body = std::move(parser->get().body());
   co_return out;
 }
 
@@ -224,13 +328,10 @@ asio::awaitable<std::expected<void, Failure>> write_on(Connection& c, const std:
   co_return co_await write_request(*c.plain, head, body);
 }
 
-asio::awaitable<std::expected<Exchanged, Failure>> read_on(Connection& c, Step& step) {
-  if (c.tls) co_return co_await read_answer(*c.tls, c, step);
-  co_return co_await read_answer(*c.plain, c, step);
-}
-
-Error to_error(const Failure& f, const std::string& endpoint) {
-  return Error(f.step == Step::Body ? ErrorKind::Body : ErrorKind::Request, endpoint, f.cause);
+asio::awaitable<std::expected<Exchanged, Failure>> read_on(Connection& c, Step& step,
+                                                           BodyWanted wanted) {
+  if (c.tls) co_return co_await read_answer(*c.tls, c, step, wanted);
+  co_return co_await read_answer(*c.plain, c, step, wanted);
 }
 
 struct Attempt {
@@ -238,52 +339,73 @@ struct Attempt {
   const detail::Target& target;
   const std::string& head;
   const std::string& body;
-  Step step = Step::Connect;
+  BodyWanted wanted;
+  Watch& watch;
+  asio::any_io_executor io;  // the caller's: sockets are made on it
+  Step& step;
 };
 
-// Connect or reuse, write, read. Cancellation (the caller's, or the time-out's)
+// Connect or reuse, write, read. The deadline, or the caller's cancellation,
 // ends it at the operation in flight; the connection is then dropped with it.
-asio::awaitable<std::expected<Response, Error>> attempt(Attempt& a) {
-  const auto executor = co_await asio::this_coro::executor;
-  const detail::PoolKey key{&asio::query(executor, asio::execution::context), a.target.tls,
+asio::awaitable<std::expected<Exchanged, Failure>> attempt(Attempt& a) {
+  const detail::PoolKey key{&asio::query(a.io, asio::execution::context), a.target.tls,
                             a.target.host, a.target.port};
+  Watching watching(a.watch);
   ConnectionPtr connection = a.shared.idle->take(key);
   const bool reused = connection != nullptr;
   if (!connection) {
-    auto fresh = co_await connect(a.target, a.shared);
-    if (!fresh) co_return std::unexpected(to_error(fresh.error(), a.target.endpoint));
+    auto fresh = co_await connect(a.target, a.shared, a.watch, a.io);
+    if (!fresh) co_return std::unexpected(std::move(fresh.error()));
     connection = std::move(*fresh);
   }
+  watching.set(connection.get());
   a.step = Step::Write;
   auto written = co_await write_on(*connection, a.head, a.body);
   // A kept-alive connection that the server has closed fails on the write;
   // nothing of the request can have been processed, so it goes once more on a
   // new connection.
-  if (!written && reused &&
+  if (!written && reused && !a.watch.expired &&
       (co_await asio::this_coro::cancellation_state).cancelled() == asio::cancellation_type::none) {
+    watching.set(nullptr);
     connection.reset();
     a.step = Step::Connect;
-    auto fresh = co_await connect(a.target, a.shared);
-    if (!fresh) co_return std::unexpected(to_error(fresh.error(), a.target.endpoint));
+    auto fresh = co_await connect(a.target, a.shared, a.watch, a.io);
+    if (!fresh) co_return std::unexpected(std::move(fresh.error()));
     connection = std::move(*fresh);
+    watching.set(connection.get());
     a.step = Step::Write;
     written = co_await write_on(*connection, a.head, a.body);
   }
-  if (!written) co_return std::unexpected(to_error(written.error(), a.target.endpoint));
+  if (!written) co_return std::unexpected(std::move(written.error()));
 
-  auto answer = co_await read_on(*connection, a.step);
-  if (!answer) co_return std::unexpected(to_error(answer.error(), a.target.endpoint));
-  if (answer->reusable) a.shared.idle->put(key, std::move(connection));
-  answer->response.endpoint = a.target.endpoint;
-  co_return std::move(answer->response);
+  auto answer = co_await read_on(*connection, a.step, a.wanted);
+  // Past the deadline the socket is closed and whatever ended the read (a TLS
+  // stream cut short reads as the end of the body) is the time-out.
+  if (a.watch.expired) co_return std::unexpected(expired(a.step));
+  if (answer && answer->reusable) {
+    watching.set(nullptr);
+    a.shared.idle->put(key, std::move(connection));
+  }
+  co_return answer;
 }
 
+Error to_error(const Failure& f, const std::string& endpoint, bool timed_out) {
+  const ErrorKind kind = f.step == Step::Body ? ErrorKind::Body : ErrorKind::Request;
+  if (timed_out) return Error(kind, endpoint, "operation timed out", 0, {}, true);
+  return Error(kind, endpoint, f.cause);
+}
+
+// One request on the executor it runs on; with a time-out that executor must
+// be a strand, which the deadline's handler shares.
 asio::awaitable<std::expected<Response, Error>> exchange(std::shared_ptr<detail::Shared> shared,
                                                          std::shared_ptr<const Options> options,
                                                          std::string url, std::string body,
-                                                         std::vector<Header> headers) {
+                                                         std::vector<Header> headers,
+                                                         BodyWanted wanted,
+                                                         asio::any_io_executor io) {
   std::string endpoint;
   Step step = Step::Connect;
+  auto watch = std::make_shared<Watch>();
   try {
     auto target = detail::parse_target(url);
     if (!target) {
@@ -294,34 +416,75 @@ asio::awaitable<std::expected<Response, Error>> exchange(std::shared_ptr<detail:
     auto head = detail::request_head(*target, options->default_headers, headers, body.size());
     if (!head) co_return std::unexpected(Error(ErrorKind::Builder, endpoint, head.error()));
 
-    Attempt a{*shared, *target, *head, body};
-    if (!options->timeout) co_return co_await attempt(a);
-    // The one deadline of the whole request: whichever ends first cancels the
-    // other. Only a name lookup, which cannot be cancelled, may outlast it.
-    using namespace asio::experimental::awaitable_operators;
-    asio::steady_timer timer(co_await asio::this_coro::executor, *options->timeout);
-    auto first = co_await (attempt(a) || timer.async_wait(use_tuple));
-    if (first.index() == 0) co_return std::move(std::get<0>(first));
-    step = a.step;
-    co_return std::unexpected(Error(step == Step::Body ? ErrorKind::Body : ErrorKind::Request,
-                                    endpoint, "operation timed out", 0, {}, true));
+    std::optional<asio::steady_timer> deadline;
+    if (options->timeout) {
+      deadline.emplace(co_await asio::this_coro::executor, *options->timeout);
+      deadline->async_wait([watch](const boost::system::error_code& ec) {
+        if (!ec) watch->expire();
+      });
+    }
+    Attempt a{*shared, *target, *head, body, wanted, *watch, std::move(io), step};
+    auto answer = co_await attempt(a);
+    if (!answer) co_return std::unexpected(to_error(answer.error(), endpoint, watch->expired));
+    answer->response.endpoint = endpoint;
+    co_return std::move(answer->response);
   } catch (const boost::system::system_error& e) {
-    co_return std::unexpected(to_error(failure(step, "error", e.code()), endpoint));
+    co_return std::unexpected(to_error(failure(step, "error", e.code()), endpoint,
+                                       watch->expired));
   } catch (const std::exception& e) {
     co_return std::unexpected(Error(ErrorKind::Request, endpoint, std::string(e.what())));
   }
 }
 
+// The deadline's handler closes sockets, so a request with a time-out runs on
+// a strand of the caller's executor, which may have several threads.
+asio::awaitable<std::expected<Response, Error>> post_on(std::shared_ptr<detail::Shared> shared,
+                                                        std::shared_ptr<const Options> options,
+                                                        std::string url, std::string body,
+                                                        std::vector<Header> headers,
+                                                        BodyWanted wanted) {
+  const auto io = co_await asio::this_coro::executor;
+  if (!options->timeout) {
+    co_return co_await exchange(std::move(shared), std::move(options), std::move(url),
+                                std::move(body), std::move(headers), wanted, io);
+  }
+  try {
+    co_return co_await asio::co_spawn(
+        asio::make_strand(io),
+        exchange(std::move(shared), std::move(options), std::move(url), std::move(body),
+                 std::move(headers), wanted, io),
+        asio::use_awaitable);
+  } catch (const std::exception& e) {  // no memory left to start the request
+    co_return std::unexpected(Error(ErrorKind::Request, {}, std::string(e.what())));
+  }
+}
+
 }  // namespace
 
-Client::Client(Options options)
-    : pool_(std::make_shared<Pool>(options.pool_idle_timeout)),
-      options_(std::make_shared<const Options>(std::move(options))) {}
+std::expected<Client, Error> Client::build(Options options) {
+  try {
+    auto tls = detail::make_tls_context();
+    if (!tls) {
+      return std::unexpected(
+          Error(ErrorKind::Builder, {}, "the TLS context cannot be set up: " + tls.error()));
+    }
+    auto pool = std::make_shared<Pool>();
+    pool->shared.idle = std::make_shared<detail::IdlePool>(options.pool_idle_timeout);
+    pool->shared.tls = std::move(*tls);
+    return Client(std::move(pool), std::make_shared<const Options>(std::move(options)));
+  } catch (const std::exception& e) {
+    return std::unexpected(Error(ErrorKind::Builder, {}, std::string(e.what())));
+  }
+}
+
+Client::Client(std::shared_ptr<Pool> pool, std::shared_ptr<const Options> options) noexcept
+    : pool_(std::move(pool)), options_(std::move(options)) {}
 
 asio::awaitable<std::expected<Response, Error>> Client::post(std::string_view url, std::string body,
-                                                             std::vector<Header> headers) const {
-  return exchange(std::shared_ptr<detail::Shared>(pool_, &pool_->shared), options_,
-                  std::string(url), std::move(body), std::move(headers));
+                                                             std::vector<Header> headers,
+                                                             BodyWanted wanted) const {
+  return post_on(std::shared_ptr<detail::Shared>(pool_, &pool_->shared), options_,
+                 std::string(url), std::move(body), std::move(headers), wanted);
 }
 
 }  // namespace tolvik::http

@@ -3,11 +3,16 @@
 // the chat publisher, the Sui client, the EVM transports) goes through it.
 //
 // A Client owns a pool of kept-alive connections keyed by scheme, host and
-// port. It is safe to use from several coroutines on several threads at once;
-// copies of a Client share one pool.
+// port, and its TLS context. It is safe to use from several coroutines on
+// several threads at once; copies of a Client share one pool.
+//
+// Every peer is untrusted: an answer body is read only when the caller wants
+// it, never grows past kBodyLimit, and the request time-out ends a request
+// whatever the peer is sending.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -20,6 +25,11 @@
 
 namespace tolvik::http {
 
+// The largest answer body the client reads (64 MiB), far above any real answer.
+// A larger declared length fails before anything is allocated; a streamed body
+// fails as soon as it passes the limit. Either is a Body error.
+inline constexpr std::size_t kBodyLimit = std::size_t{64} << 20;
+
 struct Header {
   std::string name;
   std::string value;
@@ -30,7 +40,7 @@ struct Response {
   unsigned status = 0;
   std::string reason;           // reason phrase as the server sent it
   std::vector<Header> headers;  // in the order received
-  std::string body;             // whole body, chunked or not
+  std::string body;             // whole body, chunked or not; empty when left unread (see post)
 
   // First value of the header `name`, compared case-insensitively.
   [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const noexcept;
@@ -41,9 +51,11 @@ struct Response {
 [[nodiscard]] std::string debug_text(const Response& response);
 
 // What failed. The display text of each kind begins with its fixed message:
-//   Builder  "builder error"                   (URL unusable; no connection made)
+//   Builder  "builder error"                   (URL unusable, or the client cannot be built;
+//                                               no connection made)
 //   Request  "error sending request"           (connect, TLS, write, time-out, no answer)
-//   Body     "request or response body error"  (answer cut short)
+//   Body     "request or response body error"  (answer cut short, body over kBodyLimit,
+//                                               time-out while reading it)
 //   Decode   "error decoding response body"    (callers' JSON decoding of a body)
 //   Status   "HTTP status client error (404 Not Found)" / "HTTP status server error (500 Internal Server Error)"
 //            any other status: "HTTP status error (301 Moved Permanently)"
@@ -80,7 +92,9 @@ class Error {
 inline std::string debug_text(const Error& e) { return e.debug(); }
 
 struct Options {
-  // Total time for one request: connect, write and the whole answer. None: no limit.
+  // Total time for one request, from connecting to the last byte of the answer
+  // that is read; when it runs out the request ends at once with the time-out
+  // error, also while the peer is still sending. None: no limit.
   std::optional<std::chrono::milliseconds> timeout;
   // Sent with every request, before the request's own headers.
   std::vector<Header> default_headers;
@@ -88,16 +102,28 @@ struct Options {
   std::chrono::milliseconds pool_idle_timeout = std::chrono::seconds(90);
 };
 
+// Decides from an answer's status line and headers (its body still empty)
+// whether the body is read.
+using BodyWanted = bool (*)(const Response& head) noexcept;
+
 class Client {
  public:
-  explicit Client(Options options = {});
+  // Builds the pool and the TLS client context. Fails with a Builder error
+  // naming the cause when TLS cannot be set up. The system trust store
+  // (SSL_CERT_FILE and SSL_CERT_DIR are honoured) is loaded at the first
+  // HTTPS connection.
+  [[nodiscard]] static std::expected<Client, Error> build(Options options = {});
 
   // POSTs `body` to `url` with Content-Type application/json unless `headers`
   // sets one. Redirects are not followed: a 3xx comes back as the answer. Any
   // status is an answer, not an error; see `error_for_status`.
-  // Runs on the caller's executor. Abandoning the coroutine releases its connection.
+  // The body is read when `wanted` is null or returns true for the head;
+  // otherwise the answer comes back with an empty body and its connection is
+  // closed (unless the answer has no body at all). Never throws; every failure
+  // is an Error. Abandoning the coroutine releases its connection.
   [[nodiscard]] boost::asio::awaitable<std::expected<Response, Error>> post(
-      std::string_view url, std::string body, std::vector<Header> headers = {}) const;
+      std::string_view url, std::string body, std::vector<Header> headers = {},
+      BodyWanted wanted = nullptr) const;
 
   // The Status error for a 4xx or 5xx answer of a request to `url`; nullopt otherwise.
   [[nodiscard]] static std::optional<Error> error_for_status(std::string_view url,
@@ -108,6 +134,8 @@ class Client {
 
  private:
   struct Pool;
+  Client(std::shared_ptr<Pool> pool, std::shared_ptr<const Options> options) noexcept;
+
   std::shared_ptr<Pool> pool_;
   std::shared_ptr<const Options> options_;
 };

@@ -21,6 +21,11 @@ constexpr std::string_view kObjects = "sui_multiGetObjects";
 constexpr std::string_view kCoins = "suix_getCoins";
 constexpr std::string_view kExecute = "sui_executeTransactionBlock";
 
+// A refused status is the error whatever the body says: it is not read.
+bool body_wanted(const http::Response& head) noexcept {
+  return head.status < 400 || head.status > 599;
+}
+
 // `why` may quote the node's answer: its control characters are escaped.
 template <class T>
 std::expected<T, Error> unreadable(std::string_view method, const std::string& why) {
@@ -30,14 +35,19 @@ std::expected<T, Error> unreadable(std::string_view method, const std::string& w
 
 }  // namespace
 
-JsonRpcClient::JsonRpcClient(std::string url, ClientOptions options)
-    : http_(http::Options{options.request_timeout, {}, std::chrono::seconds(90)}),
+JsonRpcClient::JsonRpcClient(std::string url, http::Client http)
+    : http_(std::move(http)),
       url_(std::move(url)),
       endpoint_(http::Client::redact(url_)) {}
 
 boost::asio::awaitable<std::expected<std::shared_ptr<JsonRpcClient>, Error>> JsonRpcClient::connect(
     std::string url, ClientOptions options) {
-  auto client = std::make_shared<JsonRpcClient>(std::move(url), options);
+  auto http =
+      http::Client::build(http::Options{options.request_timeout, {}, std::chrono::seconds(90)});
+  if (!http) {
+    co_return std::unexpected(Error("Sui client build failed", {http.error().display()}));
+  }
+  auto client = std::make_shared<JsonRpcClient>(std::move(url), std::move(*http));
   auto info = co_await client->call(kDiscover, json::array{});
   if (!info) co_return std::unexpected(Error::wrap("Sui client build failed", info.error()));
   const auto* version = info->is_object() ? info->as_object().if_contains("info") : nullptr;
@@ -66,7 +76,10 @@ boost::asio::awaitable<std::expected<json::value, Error>> JsonRpcClient::call(
   json::object request{
       {"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
   log::debug(kTarget, "request {} to {}", method, endpoint_);
-  auto response = co_await http_.post(url_, json::serialize(request));
+  // Built outside the co_await expression: g++ 12 mishandles braced lists there.
+  std::vector<http::Header> no_headers;
+  auto response =
+      co_await http_.post(url_, json::serialize(request), std::move(no_headers), &body_wanted);
   if (!response) co_return std::unexpected(Error(response.error().display()));
   if (auto status = http::Client::error_for_status(url_, *response)) {
     co_return std::unexpected(Error(status->display()));

@@ -22,9 +22,10 @@ struct ClientOptions {
 class JsonRpcClient final : public Client {
  public:
   // Builds a client for `url` and contacts the node once ("rpc.discover"),
-  // requiring its version text and method names. Fails when the URL is not
-  // usable, the node cannot be reached or its answer is not usable; the error
-  // names the endpoint by scheme, host and port only.
+  // requiring its version text and method names. Fails when the HTTP client
+  // cannot be built, the URL is not usable, the node cannot be reached or its
+  // answer is not usable; the error names the endpoint by scheme, host and
+  // port only.
   [[nodiscard]] static boost::asio::awaitable<std::expected<std::shared_ptr<JsonRpcClient>, Error>>
   connect(std::string url, ClientOptions options = {});
 
@@ -42,11 +43,12 @@ class JsonRpcClient final : public Client {
       Bytes tx_bytes, std::vector<Bytes> signatures) override;
 
   // One JSON-RPC 2.0 call: its "result", or an error for a transport failure,
-  // a non-2xx status, an unreadable answer or a JSON-RPC "error" member.
+  // a 4xx or 5xx status (its body is not read), an unreadable answer or a
+  // JSON-RPC "error" member.
   [[nodiscard]] boost::asio::awaitable<std::expected<boost::json::value, Error>> call(
       std::string_view method, boost::json::array params);
 
-  JsonRpcClient(std::string url, ClientOptions options);
+  JsonRpcClient(std::string url, http::Client http);
 
  private:
   http::Client http_;

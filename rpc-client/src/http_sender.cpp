@@ -30,6 +30,12 @@ constexpr std::string_view kTarget = "orvane_rpc_client::http_sender";
 constexpr std::string_view kClientTag = "tolvik";
 constexpr int kRetries = 5;
 
+// Only a successful answer's body is read: a refused one is acted on by its
+// status alone, whatever its body holds or however slowly it comes.
+bool successful(const tolvik::http::Response& head) noexcept {
+  return head.status >= 200 && head.status <= 299;
+}
+
 Error http_error(tolvik::http::Error e) { return Error(ErrorKind(std::move(e))); }
 
 Error decode_error(const std::string& url, std::string cause) {
@@ -130,19 +136,29 @@ class HttpSender::StatsUpdater {
   std::chrono::nanoseconds pause_{0};
 };
 
-HttpSender::HttpSender(std::string url, std::chrono::milliseconds timeout)
-    : client_(std::make_shared<const tolvik::http::Client>(tolvik::http::Options{
-          .timeout = timeout, .default_headers = default_headers(), .pool_idle_timeout = timeout})),
-      url_(std::move(url)) {}
+HttpSender::HttpSender(std::string url, std::shared_ptr<const tolvik::http::Client> client) noexcept
+    : client_(std::move(client)), url_(std::move(url)) {}
 
-std::unique_ptr<HttpSender> HttpSender::new_with_timeout(std::string url,
-                                                         std::chrono::milliseconds timeout) {
-  return std::unique_ptr<HttpSender>(new HttpSender(std::move(url), timeout));
+std::expected<std::unique_ptr<HttpSender>, tolvik::http::Error> HttpSender::new_with_timeout(
+    std::string url, std::chrono::milliseconds timeout) {
+  auto headers = default_headers();
+  if (!headers) {
+    return std::unexpected(tolvik::http::Error(tolvik::http::ErrorKind::Builder, {},
+                                               "client version: " + headers.error().display()));
+  }
+  auto client = tolvik::http::Client::build(tolvik::http::Options{
+      .timeout = timeout, .default_headers = std::move(*headers), .pool_idle_timeout = timeout});
+  if (!client) return std::unexpected(std::move(client.error()));
+  return std::unique_ptr<HttpSender>(new HttpSender(
+      std::move(url), std::make_shared<const tolvik::http::Client>(std::move(*client))));
 }
 
-std::vector<tolvik::http::Header> HttpSender::default_headers() {
-  return {{"orvane-client",
-           std::string(kClientTag) + "/" + orvane_version::Version::default_version().display()}};
+std::expected<std::vector<tolvik::http::Header>, orvane_sha256_hasher::HashError>
+HttpSender::default_headers() {
+  auto version = orvane_version::Version::default_version();
+  if (!version) return std::unexpected(std::move(version.error()));
+  return std::vector<tolvik::http::Header>{
+      {"orvane-client", std::string(kClientTag) + "/" + version->display()}};
 }
 
 rpc_sender::RpcTransportStats HttpSender::get_transport_stats() const {
@@ -162,7 +178,7 @@ asio::awaitable<rpc_sender::SendResult> HttpSender::send(
   const std::vector<tolvik::http::Header> headers{{"content-type", "application/json"}};
   int retries_left = kRetries;
   for (;;) {
-    auto answer = co_await client->post(url_, body, headers);
+    auto answer = co_await client->post(url_, body, headers, &successful);
     if (!answer) co_return std::unexpected(http_error(std::move(answer.error())));
     const auto& response = *answer;
     if (response.status >= 200 && response.status <= 299) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -15,6 +16,7 @@
 
 #include "platform/http/client.hpp"
 #include "rpc-client/src/rpc_sender.hpp"
+#include "sdk/src/sha256_hasher.hpp"
 
 namespace orvane_rpc_client::http_sender {
 
@@ -28,11 +30,16 @@ class HttpSender final : public rpc_sender::RpcSender {
  public:
   // Builds the HTTP client (total time-out and pool idle time-out `timeout`, the
   // client header). The URL is not checked here: a bad one fails every send.
-  [[nodiscard]] static std::unique_ptr<HttpSender> new_with_timeout(std::string url,
-                                                                    std::chrono::milliseconds timeout);
+  // Fails with the HTTP client's Builder error when the client version cannot
+  // be made or the TLS layer cannot be set up.
+  [[nodiscard]] static std::expected<std::unique_ptr<HttpSender>, tolvik::http::Error>
+  new_with_timeout(std::string url, std::chrono::milliseconds timeout);
 
-  // The one header sent with every request: orvane-client: tolvik/2.1.6
-  [[nodiscard]] static std::vector<tolvik::http::Header> default_headers();
+  // The one header sent with every request: orvane-client: tolvik/2.1.6. Fails
+  // when the client version's feature-set identity cannot be hashed.
+  [[nodiscard]] static std::expected<std::vector<tolvik::http::Header>,
+                                     orvane_sha256_hasher::HashError>
+  default_headers();
 
   [[nodiscard]] boost::asio::awaitable<rpc_sender::SendResult> send(
       orvane_rpc_client_api::request::RpcRequest request, boost::json::value params) override;
@@ -40,7 +47,7 @@ class HttpSender final : public rpc_sender::RpcSender {
   [[nodiscard]] std::string url() const override { return url_; }
 
  private:
-  HttpSender(std::string url, std::chrono::milliseconds timeout);
+  HttpSender(std::string url, std::shared_ptr<const tolvik::http::Client> client) noexcept;
 
   class StatsUpdater;
 

@@ -221,7 +221,7 @@ constexpr std::string_view kDescriptions[] = {
 };
 static_assert(std::size(kDescriptions) == 207);
 
-FeatureId id_of(std::string_view description) {
+std::expected<FeatureId, HashError> id_of(std::string_view description) {
   return orvane_sha256_hasher::hashv(
       {reinterpret_cast<const std::uint8_t*>(description.data()), description.size()});
 }
@@ -234,28 +234,36 @@ std::size_t FeatureIdHash::operator()(const FeatureId& id) const noexcept {
   return h;
 }
 
-const FeatureNames& FEATURE_NAMES() {
-  static const FeatureNames names = [] {
+const std::expected<FeatureNames, HashError>& FEATURE_NAMES() {
+  static const std::expected<FeatureNames, HashError> names =
+      []() -> std::expected<FeatureNames, HashError> {
     FeatureNames m;
     m.reserve(std::size(kDescriptions));
-    for (const auto d : kDescriptions) m.emplace(id_of(d), d);
+    for (const auto d : kDescriptions) {
+      auto id = id_of(d);
+      if (!id) return std::unexpected(std::move(id.error()));
+      m.emplace(*id, d);
+    }
     return m;
   }();
   return names;
 }
 
-std::array<std::uint8_t, 32> identity_of(std::vector<FeatureId> ids) {
+std::expected<std::array<std::uint8_t, 32>, HashError> identity_of(std::vector<FeatureId> ids) {
   std::sort(ids.begin(), ids.end());
   orvane_sha256_hasher::Hasher h;
   for (const auto& id : ids) h.hash(id);
   return std::move(h).result();
 }
 
-const std::array<std::uint8_t, 32>& ID() {
-  static const std::array<std::uint8_t, 32> id = [] {
+const std::expected<std::array<std::uint8_t, 32>, HashError>& ID() {
+  static const std::expected<std::array<std::uint8_t, 32>, HashError> id =
+      []() -> std::expected<std::array<std::uint8_t, 32>, HashError> {
+    const auto& names = FEATURE_NAMES();
+    if (!names) return std::unexpected(names.error());
     std::vector<FeatureId> ids;
-    ids.reserve(FEATURE_NAMES().size());
-    for (const auto& entry : FEATURE_NAMES()) ids.push_back(entry.first);
+    ids.reserve(names->size());
+    for (const auto& entry : *names) ids.push_back(entry.first);
     return identity_of(std::move(ids));
   }();
   return id;

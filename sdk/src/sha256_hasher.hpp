@@ -3,16 +3,28 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace orvane_sha256_hasher {
 
 using Hash = std::array<std::uint8_t, 32>;
 
+// The hash backend (OpenSSL) could not compute SHA-256, for instance under a
+// configuration that loads no usable provider.
+struct HashError {
+  std::string cause;  // OpenSSL's reason
+
+  // "SHA-256 unavailable: <cause>"
+  [[nodiscard]] std::string display() const;
+};
+
 // Feed bytes with `hash` any number of times, then take the digest with
 // `result`, which ends the computation. Feeding in pieces gives the same
-// digest as feeding the concatenation at once.
+// digest as feeding the concatenation at once. A failure of the backend, at
+// any step, is kept and given by `result`; it never ends the process.
 class Hasher {
  public:
   Hasher();
@@ -23,7 +35,7 @@ class Hasher {
   Hasher& operator=(const Hasher&) = delete;
 
   void hash(std::span<const std::uint8_t> bytes) noexcept;
-  [[nodiscard]] Hash result() && noexcept;
+  [[nodiscard]] std::expected<Hash, HashError> result() && noexcept;
 
  private:
   struct Ctx;
@@ -31,6 +43,6 @@ class Hasher {
 };
 
 // SHA-256 of one byte string.
-[[nodiscard]] Hash hashv(std::span<const std::uint8_t> bytes) noexcept;
+[[nodiscard]] std::expected<Hash, HashError> hashv(std::span<const std::uint8_t> bytes);
 
 }  // namespace orvane_sha256_hasher

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <string>
+
+#include "sdk/src/sha256_hasher.hpp"
 
 namespace orvane_version {
 
@@ -15,8 +18,8 @@ struct Version {
   std::uint32_t extra_word = 0;
 
   // 2.1.6 with the feature-set identity of this build; builds that identity
-  // on first use.
-  [[nodiscard]] static Version default_version();
+  // on first use. Fails when the identity cannot be hashed.
+  [[nodiscard]] static std::expected<Version, orvane_sha256_hasher::HashError> default_version();
 
   // "major.minor.patch", e.g. "2.1.6".
   [[nodiscard]] std::string display() const;

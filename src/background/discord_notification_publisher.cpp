@@ -12,7 +12,6 @@
 #include <boost/json/serialize.hpp>
 #include <cstdio>
 #include <exception>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,6 +30,9 @@ std::string webhook_message(std::string_view content) {
   return boost::json::serialize(message);
 }
 
+// The answer counts whatever it says, so its body is never read.
+bool body_unwanted(const http::Response&) noexcept { return false; }
+
 }  // namespace
 
 asio::awaitable<std::expected<http::Response, http::Error>> send_discord_message(
@@ -38,7 +40,7 @@ asio::awaitable<std::expected<http::Response, http::Error>> send_discord_message
   try {
     std::vector<http::Header> headers;
     headers.push_back(http::Header{std::string("Content-Type"), std::string("application/json")});
-    co_return co_await client.post(url, webhook_message(text), std::move(headers));
+    co_return co_await client.post(url, webhook_message(text), std::move(headers), &body_unwanted);
   } catch (...) {
     // An exception's text could quote the URL, so only the endpoint is named.
   }
@@ -89,13 +91,12 @@ asio::awaitable<void> publish(async::Receiver receiver, std::string discord_url,
 
 asio::awaitable<void> start_publishing_discord_notifications(
     async::Receiver receiver, std::string discord_url, std::chrono::milliseconds post_timeout) {
-  std::optional<http::Client> client;
-  try {
-    http::Options options;
-    options.timeout = post_timeout;
-    client.emplace(std::move(options));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Failed building the discord publisher's HTTP client: %s\n", e.what());
+  http::Options options;
+  options.timeout = post_timeout;
+  auto client = http::Client::build(std::move(options));
+  if (!client) {
+    std::fprintf(stderr, "Failed building the discord publisher's HTTP client: %s\n",
+                 client.error().display().c_str());
     co_return;
   }
   const auto strand = asio::make_strand(co_await asio::this_coro::executor);

@@ -5,6 +5,7 @@
 #include "sdk/src/commitment_config.hpp"
 #include "sdk/src/epoch_info.hpp"
 #include "src/processors/signature_collection.hpp"
+#include "src/runtime.hpp"
 
 namespace tolvik::processors::orvane_epoch_poller {
 
@@ -19,10 +20,15 @@ boost::asio::awaitable<std::expected<void, Error>> start_polling_for_new_orvane_
   using orvane_sdk::commitment_config::CommitmentConfig;
   using orvane_sdk::epoch_info::debug_text;
 
-  orvane_rpc_client::nonblocking::rpc_client::RpcClient rpc_client(config.orvane_rpc_url);
+  // Neither client contacts the node; a failure here (the TLS layer or the
+  // hash backend unusable) ends start-up.
+  auto built = orvane_rpc_client::nonblocking::rpc_client::RpcClient::create(config.orvane_rpc_url);
+  if (!built) start_up_failure("build rpc client", built.error().display());
+  auto& rpc_client = *built;
   http::Options options;
   options.timeout = kRequestTimeout;
-  const http::Client client(std::move(options));
+  const auto client = http::Client::build(std::move(options));
+  if (!client) start_up_failure("build http client", client.error().display());
 
   auto first = co_await rpc_client.get_epoch_info_with_commitment(CommitmentConfig::finalized());
   if (!first) co_return std::unexpected(first.error().boxed());
@@ -42,7 +48,7 @@ boost::asio::awaitable<std::expected<void, Error>> start_polling_for_new_orvane_
         .latest_finalized_epoch = info->epoch,
         .trigger_instant = std::chrono::steady_clock::now(),
         .retries = 0,
-        .client = &client,
+        .client = &*client,
         .orvane_rpc_url = &config.orvane_rpc_url,
         .notifications = &notifications,
         .sui_updater = &sui_updater,

@@ -102,6 +102,14 @@ Reply Reply::raw_bytes(std::string bytes, bool hold_open) {
   return r;
 }
 
+Reply Reply::endless(std::string head, std::string piece) {
+  Reply r;
+  r.action = Action::RawThenRepeat;
+  r.raw = std::move(head);
+  r.repeat = std::move(piece);
+  return r;
+}
+
 struct Server::State {
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
@@ -285,6 +293,16 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
             const auto [hec, h] = co_await stream.async_read_some(asio::buffer(sink), use_tuple);
             if (hec) co_return;
           }
+        }
+        case Reply::Action::RawThenRepeat: {
+          auto [wec, w] = co_await asio::async_write(stream, asio::buffer(reply.raw), use_tuple);
+          // Batches of the piece keep each write large, however small the piece.
+          std::string batch;
+          while (!reply.repeat.empty() && batch.size() < (64u << 10)) batch += reply.repeat;
+          while (!wec && !stopped && !batch.empty()) {
+            std::tie(wec, w) = co_await asio::async_write(stream, asio::buffer(batch), use_tuple);
+          }
+          co_return;
         }
         case Reply::Action::Answer:
         case Reply::Action::AnswerThenClose: {

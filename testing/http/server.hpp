@@ -45,6 +45,7 @@ struct Reply {
     CloseWithoutAnswer,  // close as soon as the request is read
     Raw,                 // write `raw` as the whole answer, then close
     RawThenHold,  // write `raw`, then keep the connection open and silent until the peer leaves
+    RawThenRepeat,  // write `raw`, then `repeat` over and over, flat out, until the peer leaves
   };
 
   Action action = Action::Answer;
@@ -55,10 +56,13 @@ struct Reply {
   std::optional<std::size_t> chunk_size;  // send the body chunked, in pieces of this many bytes
   std::chrono::milliseconds delay{0};     // wait before acting; a peer leaving meanwhile is noticed
   std::string raw;
+  std::string repeat;
 
   [[nodiscard]] static Reply json(std::string body, unsigned status = 200);
   [[nodiscard]] static Reply close_without_answer();
   [[nodiscard]] static Reply raw_bytes(std::string bytes, bool hold_open = false);
+  // `head`, then `piece` repeated without end: a body that never finishes.
+  [[nodiscard]] static Reply endless(std::string head, std::string piece);
 };
 
 using Handler = std::function<Reply(const Request&)>;

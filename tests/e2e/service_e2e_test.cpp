@@ -389,15 +389,20 @@ TEST(Service, StartUpFailuresExit101WithoutChat) {
   const struct {
     const char* name;
     std::map<std::string, std::string> overrides;
+    const char* cause;  // named on standard error
   } cases[] = {
-      {"no bank_impl.json", {{"ABI_FILE_ROOT_DIR", "/nonexistent-abi-dir"}}},
-      {"Sui node unreachable", {{"SUI_RPC_URL", "http://127.0.0.1:1/"}}},
+      {"no bank_impl.json", {{"ABI_FILE_ROOT_DIR", "/nonexistent-abi-dir"}}, "bank_impl.json"},
+      {"Sui node unreachable", {{"SUI_RPC_URL", "http://127.0.0.1:1/"}}, "Connection refused"},
+      // The first HTTP client built (the EVM writer's, here) meets it.
+      {"OpenSSL without a usable provider",
+       {{"OPENSSL_CONF", TOLVIK_SOURCE_DIR "/testing/openssl/missing_provider.cnf"}},
+       "builder error: the TLS context cannot be set up: error:"},
   };
   for (const auto& c : cases) {
     KeeperRun run(Script{}, c.overrides);
     const auto r = run.start();
     EXPECT_EQ(r.exit_code, 101) << c.name << "\n" << r.out << r.err;
-    EXPECT_FALSE(r.err.empty()) << c.name;
+    EXPECT_THAT(r.err, HasSubstr(c.cause)) << c.name;
     EXPECT_TRUE(run.webhook.requests().empty()) << c.name;
     EXPECT_TRUE(run.orvane.requests().empty()) << c.name;
   }

@@ -1,6 +1,7 @@
 #include "rpc-client/src/http_sender.hpp"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ using orvane_rpc_client_api::request::RpcRequest;
 using tolvik::test_http::Reply;
 
 const char* const kParams = R"([{"commitment":"finalized"}])";
+
+// A sender with the source-chain client's 30 s time-out.
+std::unique_ptr<HttpSender> sender_for(std::string url) {
+  return HttpSender::new_with_timeout(std::move(url), 30s).value();
+}
 
 orvane_rpc_client::rpc_sender::SendResult send_once(HttpSender& sender) {
   return run(sender.send(RpcRequest::GetEpochInfo, boost::json::parse(kParams)));
@@ -77,7 +83,6 @@ struct AnswerCase {
 };
 
 TEST(HttpSender, TurnsAnswersIntoResultsOrErrors) {
-  const std::string status_error_prefix = "err Error { request: None, kind: Http(";
   const AnswerCase cases[] = {
       {"result member", {Reply::json(R"({"jsonrpc":"2.0","id":0,"result":{"a":1}})")}, R"(ok {"a":1})", 1},
       {"foreign id and version", {Reply::json(R"({"jsonrpc":"1.0","id":77,"result":5})")}, "ok 5", 1},
@@ -86,6 +91,19 @@ TEST(HttpSender, TurnsAnswersIntoResultsOrErrors) {
       {"text error member ignored", {Reply::json(R"({"error":"bad","result":3})")}, "ok 3", 1},
       {"null error member ignored", {Reply::json(R"({"error":null})")}, "ok null", 1},
       {"429 then 200", {too_many("0"), Reply::json(R"({"result":1})")}, "ok 1", 2},
+      // Refused answers are acted on by their status alone: a body that never
+      // comes does not hold them up.
+      {"429 with a stalled body, then 200",
+       {Reply::raw_bytes(
+            "HTTP/1.1 429 Too Many Requests\r\nretry-after: 0\r\ncontent-length: 100\r\n\r\n{",
+            true),
+        Reply::json(R"({"result":1})")},
+       "ok 1", 2},
+      {"500 with a stalled body",
+       {Reply::raw_bytes(
+           "HTTP/1.1 500 Internal Server Error\r\ncontent-length: 100\r\n\r\n{\"error\":", true)},
+       R"(err Error { request: None, kind: Http(reqwest::Error { kind: Status(500), url: "http://127.0.0.1:PORT" }) })",
+       1},
       {"node unhealthy with data",
        {Reply::json(R"({"error":{"code":-32005,"message":"m","data":{"numSlotsBehind":12}}})")},
        R"(err Error { request: None, kind: RpcError(RpcResponseError { code: -32005, message: "m", data: NodeUnhealthy { num_slots_behind: Some(12) } }) })",
@@ -104,18 +122,28 @@ TEST(HttpSender, TurnsAnswersIntoResultsOrErrors) {
        1},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     tolvik::test_http::Server server;
     for (const auto& r : c.replies) server.push(r);
-    auto sender = HttpSender::new_with_timeout(server.url(), 30s);
-    EXPECT_EQ(outcome(send_once(*sender)), c.outcome) << c.name;
-    EXPECT_EQ(server.requests().size(), c.posts) << c.name;
+    auto sender = sender_for(server.url());
+    const auto started = std::chrono::steady_clock::now();
+    const std::string got = outcome(send_once(*sender));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "well before the 30 s time-out";
+    std::string expected = c.outcome;
+    if (const auto at = expected.find("PORT"); at != std::string::npos) {
+      expected.replace(at, 4, std::to_string(server.port()));
+    }
+    EXPECT_EQ(got, expected);
+    const auto requests = server.requests();
+    EXPECT_EQ(requests.size(), c.posts);
+    for (const auto& q : requests) EXPECT_EQ(q.body, requests.front().body) << "one id per send";
   }
 }
 
 TEST(HttpSender, UnreadableErrorMemberBecomesRequestErrorQuotingIt) {
   tolvik::test_http::Server server;
   server.push(Reply::json(R"({"error":{"code":"-32000","message":"x"}})"));
-  auto sender = HttpSender::new_with_timeout(server.url(), 30s);
+  auto sender = sender_for(server.url());
   auto r = send_once(*sender);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().display().starts_with(
@@ -127,7 +155,7 @@ TEST(HttpSender, RefusedStatusesFailAtOnceWithoutReadingTheBody) {
   for (const unsigned status : {404u, 500u, 503u}) {
     tolvik::test_http::Server server;
     server.push(Reply::json(R"({"error":{"code":-32005,"message":"m"}})", status));
-    auto sender = HttpSender::new_with_timeout(server.url("/secret/path?api-key=k"), 30s);
+    auto sender = sender_for(server.url("/secret/path?api-key=k"));
     auto r = send_once(*sender);
     ASSERT_FALSE(r);
     EXPECT_TRUE(std::holds_alternative<orvane_rpc_client_api::client_error::ErrorKind::Http>(
@@ -144,7 +172,7 @@ TEST(HttpSender, BodiesThatAreNotAMapFailAsDecodingErrors) {
   for (const char* body : {"", "[1,2]", "\"x\"", "{\"result\":"}) {
     tolvik::test_http::Server server;
     server.push(Reply::json(body));
-    auto sender = HttpSender::new_with_timeout(server.url(), 30s);
+    auto sender = sender_for(server.url());
     auto r = send_once(*sender);
     ASSERT_FALSE(r) << body;
     EXPECT_TRUE(r.error().display().starts_with("error decoding response body")) << r.error().display();
@@ -155,7 +183,7 @@ TEST(HttpSender, PreflightFailureWithoutDataLogsOnceAndCarriesEmptyData) {
   tolvik::log::Capture logs;
   tolvik::test_http::Server server;
   server.push(Reply::json(R"({"error":{"code":-32002,"message":"m"}})"));
-  auto sender = HttpSender::new_with_timeout(server.url(), 30s);
+  auto sender = sender_for(server.url());
   auto r = send_once(*sender);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "RPC response error -32002: m; ");
@@ -168,7 +196,7 @@ TEST(HttpSender, RetriesTooManyRequestsFiveTimesThenFails) {
   tolvik::log::Capture logs;
   tolvik::test_http::Server server;
   for (int i = 0; i < 6; ++i) server.push(too_many());
-  auto sender = HttpSender::new_with_timeout(server.url("/rpc?token=t"), 30s);
+  auto sender = sender_for(server.url("/rpc?token=t"));
   auto r = send_once(*sender);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().display().starts_with("HTTP status client error (429 Too Many Requests)"))
@@ -196,7 +224,7 @@ TEST(HttpSender, RetriedAttemptsRepeatTheSameBodyAndIdsCountUpPerSend) {
   server.push(too_many("0"));
   server.push(Reply::json(R"({"result":1})"));
   server.push(Reply::json(R"({"result":2})"));
-  auto sender = HttpSender::new_with_timeout(server.url(), 30s);
+  auto sender = sender_for(server.url());
   ASSERT_TRUE(send_once(*sender));
   ASSERT_TRUE(send_once(*sender));
   const auto requests = server.requests();
@@ -222,7 +250,7 @@ TEST(HttpSender, AbandonedSendStillCountsInStatistics) {
   Reply slow = Reply::json(R"({"result":1})");
   slow.delay = 5s;
   server.push(slow);
-  auto sender = HttpSender::new_with_timeout(server.url(), 30s);
+  auto sender = sender_for(server.url());
   run([&]() -> boost::asio::awaitable<void> {
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, 100ms);
     co_await (sender->send(RpcRequest::GetEpochInfo, boost::json::parse(kParams)) ||
@@ -232,7 +260,7 @@ TEST(HttpSender, AbandonedSendStillCountsInStatistics) {
 }
 
 TEST(HttpSender, UnusableUrlFailsEverySendWithoutConnecting) {
-  auto sender = HttpSender::new_with_timeout("not a url", 30s);
+  auto sender = sender_for("not a url");
   auto r = send_once(*sender);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().display().starts_with("builder error")) << r.error().display();

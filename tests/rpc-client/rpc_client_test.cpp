@@ -21,7 +21,7 @@ TEST(RpcClient, ReadsEpochInfoFromTheResult) {
   tolvik::test_http::Server server;
   server.push(Reply::json(
       R"({"jsonrpc":"2.0","id":0,"result":{"epoch":7,"slotIndex":40,"slotsInEpoch":64,"absoluteSlot":488,"blockHeight":470,"transactionCount":9}})"));
-  RpcClient client(server.url());
+  auto client = RpcClient::create(server.url()).value();
   auto info = epoch_info(client);
   ASSERT_TRUE(info) << debug_text(info.error());
   EXPECT_EQ(info->epoch, 7u);
@@ -47,7 +47,7 @@ TEST(RpcClient, EveryFailureNamesGetEpochInfo) {
   for (const auto& c : cases) {
     tolvik::test_http::Server server;
     server.push(c.reply);
-    RpcClient client(server.url());
+    auto client = RpcClient::create(server.url()).value();
     auto info = epoch_info(client);
     ASSERT_FALSE(info);
     EXPECT_TRUE(debug_text(info.error()).starts_with(c.debug_prefix)) << debug_text(info.error());
@@ -57,7 +57,7 @@ TEST(RpcClient, EveryFailureNamesGetEpochInfo) {
 TEST(RpcClient, MethodNotFoundHasTheExactTexts) {
   tolvik::test_http::Server server;
   server.push(Reply::json(R"({"jsonrpc":"2.0","id":0,"error":{"code":-32601,"message":"Method not found"}})"));
-  RpcClient client(server.url());
+  auto client = RpcClient::create(server.url()).value();
   auto info = epoch_info(client);
   ASSERT_FALSE(info);
   EXPECT_EQ(debug_text(info.error()),
@@ -74,7 +74,7 @@ TEST(RpcClient, ConsecutiveCallsPostIdsZeroAndOne) {
       R"({"result":{"epoch":1,"slotIndex":2,"slotsInEpoch":3,"absoluteSlot":4,"blockHeight":5}})";
   server.push(Reply::json(answer));
   server.push(Reply::json(answer));
-  RpcClient client(server.url());
+  auto client = RpcClient::create(server.url()).value();
   ASSERT_TRUE(epoch_info(client));
   ASSERT_TRUE(epoch_info(client));
   const auto requests = server.requests();
@@ -84,7 +84,7 @@ TEST(RpcClient, ConsecutiveCallsPostIdsZeroAndOne) {
 }
 
 TEST(RpcClientDeathTest, ParamsThatAreNeitherArrayNorNullStopTheProcess) {
-  RpcClient client("http://127.0.0.1:1");
+  auto client = RpcClient::create("http://127.0.0.1:1").value();
   EXPECT_DEATH(run(client.send<boost::json::value>(
                    orvane_rpc_client_api::request::RpcRequest::GetEpochInfo, boost::json::object())),
                "assertion failed: params.is_array\\(\\) \\|\\| params.is_null\\(\\)");

@@ -8,8 +8,11 @@
 
 namespace orvane_rpc_client::nonblocking::rpc_client {
 
-RpcClient::RpcClient(std::string url)
-    : sender_(http_sender::HttpSender::new_with_timeout(std::move(url), std::chrono::seconds(30))) {}
+std::expected<RpcClient, tolvik::http::Error> RpcClient::create(std::string url) {
+  auto sender = http_sender::HttpSender::new_with_timeout(std::move(url), std::chrono::seconds(30));
+  if (!sender) return std::unexpected(std::move(sender.error()));
+  return RpcClient(std::move(*sender));
+}
 
 boost::asio::awaitable<rpc_sender::SendResult> RpcClient::send_raw(RpcRequest request,
                                                                    boost::json::value params) {

@@ -8,6 +8,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/value.hpp>
 
+#include "platform/http/client.hpp"
 #include "platform/json/read.hpp"
 #include "rpc-client-api/src/client_error.hpp"
 #include "rpc-client-api/src/request.hpp"
@@ -22,8 +23,9 @@ using orvane_rpc_client_api::request::RpcRequest;
 
 class RpcClient {
  public:
-  // An HTTP transport to `url` with a 30 s time-out per request. Contacts nothing.
-  explicit RpcClient(std::string url);
+  // An HTTP transport to `url` with a 30 s time-out per request. Contacts
+  // nothing. Fails when the transport cannot be built (see HttpSender).
+  [[nodiscard]] static std::expected<RpcClient, tolvik::http::Error> create(std::string url);
   explicit RpcClient(std::unique_ptr<rpc_sender::RpcSender> sender) noexcept
       : sender_(std::move(sender)) {}
 

@@ -14,6 +14,7 @@ namespace {
 using test_http::Reply;
 using test_http::Server;
 using ::testing::ElementsAreArray;
+using testing_support::make_client;
 using testing_support::post;
 using namespace std::chrono_literals;
 
@@ -59,7 +60,7 @@ TEST(Request, is_a_post_with_host_defaults_then_own_headers_and_json_content_typ
     boost::asio::io_context context;
     Options options;
     options.default_headers = c.defaults;
-    const Client client(options);
+    const Client client = make_client(options);
     const auto answer = post(context, client, server.url("/rpc/v1?x=1&y=%20"),
                              R"({"id":1})"
                              " ",
@@ -109,7 +110,7 @@ TEST(Answer, is_read_whole_whatever_its_framing_and_status) {
        200, "OK", "ok"},
       {"reason phrase as sent", Reply::raw_bytes("HTTP/1.1 404 Nope\r\ncontent-length: 1\r\n\r\n?"),
        404, "Nope", "?"},
-      {"no size limit", Reply::json(big), 200, "OK", big},
+      {"large body under the limit", Reply::json(big), 200, "OK", big},
       {"server error is an answer", Reply::json(R"({"error":{}})", 500), 500,
        "Internal Server Error", R"({"error":{}})"},
   };
@@ -118,7 +119,7 @@ TEST(Answer, is_read_whole_whatever_its_framing_and_status) {
     Server server;
     server.push(c.reply);
     boost::asio::io_context context;
-    const auto answer = post(context, Client{}, server.url("/secret/path"));
+    const auto answer = post(context, make_client(), server.url("/secret/path"));
     ASSERT_TRUE(answer) << answer.error().display();
     EXPECT_EQ(answer->status, c.status);
     EXPECT_EQ(answer->reason, c.reason);
@@ -135,7 +136,7 @@ TEST(Answer, headers_come_in_order_and_are_found_case_insensitively) {
   reply.headers.push_back({"retry-after", "9"});
   server.push(reply);
   boost::asio::io_context context;
-  const auto answer = post(context, Client{}, server.url());
+  const auto answer = post(context, make_client(), server.url());
   ASSERT_TRUE(answer) << answer.error().display();
   EXPECT_THAT(pairs(answer->headers),
               ElementsAreArray(std::vector<std::pair<std::string, std::string>>{
@@ -155,7 +156,7 @@ TEST(Answer, redirects_are_handed_back_not_followed) {
     server.push(reply);
     boost::asio::io_context context;
     const auto url = server.url("/here");
-    const auto answer = post(context, Client{}, url);
+    const auto answer = post(context, make_client(), url);
     ASSERT_TRUE(answer) << answer.error().display();
     EXPECT_EQ(answer->status, status);
     EXPECT_EQ(answer->header("location"), server.url("/elsewhere"));
@@ -179,7 +180,7 @@ TEST(Answer, client_and_server_statuses_give_status_errors_on_request) {
     server.push(Reply::json("{}", c.status));
     boost::asio::io_context context;
     const auto url = server.url("/api/webhooks/1/token?secret=1");
-    const auto answer = post(context, Client{}, url);
+    const auto answer = post(context, make_client(), url);
     ASSERT_TRUE(answer) << answer.error().display();
     const auto error = Client::error_for_status(url, *answer);
     ASSERT_TRUE(error.has_value()) << c.status;
@@ -245,8 +246,8 @@ TEST(Failure, is_classified_and_worded_with_the_endpoint_and_cause) {
     Options options;
     options.timeout = c.timeout;
     const auto started = std::chrono::steady_clock::now();
-    const auto answer =
-        post(context, Client(options), fmt::format("http://127.0.0.1:{}/path?key=secret", port));
+    const auto answer = post(context, make_client(options),
+                             fmt::format("http://127.0.0.1:{}/path?key=secret", port));
     ASSERT_FALSE(answer);
     const Error& error = answer.error();
     EXPECT_EQ(error.kind(), c.kind);
@@ -270,7 +271,7 @@ TEST(Failure, without_a_time_out_a_slow_answer_is_awaited) {
   reply.delay = 400ms;
   server.push(reply);
   boost::asio::io_context context;
-  const auto answer = post(context, Client{}, server.url());
+  const auto answer = post(context, make_client(), server.url());
   ASSERT_TRUE(answer) << answer.error().display();
   EXPECT_EQ(answer->status, 200u);
 }
@@ -316,7 +317,7 @@ TEST(Failure, unusable_request_is_a_builder_error_and_connects_nowhere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     boost::asio::io_context context;
-    const auto answer = post(context, Client{}, c.url, "{}", c.headers);
+    const auto answer = post(context, make_client(), c.url, "{}", c.headers);
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error().kind(), ErrorKind::Builder);
     EXPECT_EQ(answer.error().display(), c.display);
@@ -332,7 +333,7 @@ TEST(Failure, texts_never_show_credentials_path_or_query) {
   const auto refused = closed_port();
   boost::asio::io_context context;
   Options options;
-  const Client client(options);
+  const Client client = make_client(options);
   std::vector<Error> errors;
 
   const auto url =

@@ -23,6 +23,7 @@ namespace {
 namespace asio = boost::asio;
 using test_http::Reply;
 using test_http::Server;
+using testing_support::make_client;
 using testing_support::post;
 using testing_support::run;
 using namespace std::chrono_literals;
@@ -33,6 +34,8 @@ Reply with_header(std::string name, std::string value) {
   return r;
 }
 
+bool no_body(const Response&) noexcept { return false; }
+
 TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
   const struct {
     const char* name;
@@ -40,6 +43,7 @@ TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
     std::chrono::milliseconds idle_timeout;
     std::chrono::milliseconds pause;
     std::size_t connections;
+    BodyWanted first_wanted = nullptr;
   } cases[] = {
       {"kept alive", Reply::json("{}"), 90s, 0ms, 1},
       {"idle within the time-out", Reply::json("{}"), 2s, 50ms, 1},
@@ -55,6 +59,8 @@ TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
          return r;
        }(),
        90s, 100ms, 2},
+      {"body left unread", Reply::json(R"({"unread":true})"), 90s, 0ms, 2, &no_body},
+      {"no body to leave unread", Reply::json(""), 90s, 0ms, 1, &no_body},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,9 +69,11 @@ TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
     server.push(Reply::json(R"({"second":true})"));
     Options options;
     options.pool_idle_timeout = c.idle_timeout;
-    const Client client(options);
+    const Client client = make_client(options);
     asio::io_context context;
-    ASSERT_TRUE(post(context, client, server.url()));
+    const auto first = post(context, client, server.url(), "{}", {}, c.first_wanted);
+    ASSERT_TRUE(first) << first.error().display();
+    EXPECT_EQ(first->body.empty(), c.first_wanted != nullptr);
     std::this_thread::sleep_for(c.pause);
     const auto second = post(context, client, server.url());
     ASSERT_TRUE(second) << second.error().display();
@@ -78,7 +86,7 @@ TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
 TEST(Reuse, copies_of_a_client_share_connections_and_other_hosts_do_not) {
   Server a;
   Server b;
-  const Client client;
+  const Client client = make_client();
   const Client copy = client;  // NOLINT(performance-unnecessary-copy-initialization)
   asio::io_context context;
   ASSERT_TRUE(post(context, client, a.url()));
@@ -97,7 +105,7 @@ TEST(Reuse, an_answered_request_is_not_sent_again_on_a_new_connection) {
   Server server;
   server.push(Reply::json("{}"));
   server.push(Reply::close_without_answer());
-  const Client client;
+  const Client client = make_client();
   asio::io_context context;
   ASSERT_TRUE(post(context, client, server.url()));
   const auto second = post(context, client, server.url());
@@ -115,7 +123,7 @@ TEST(Reuse, a_connection_carries_one_request_at_a_time) {
     reply.delay = 100ms;
     return reply;
   });
-  const Client client;
+  const Client client = make_client();
   asio::io_context context;
   std::vector<std::expected<Response, Error>> answers;
   const auto both = [&]() -> asio::awaitable<void> {
@@ -141,7 +149,7 @@ TEST(Reuse, many_threads_share_one_client_without_crossing_answers) {
   server.set_handler([](const test_http::Request& r) { return Reply::json(r.body); });
   Options options;
   options.timeout = 30s;  // every request also races its own deadline timer
-  const Client client(options);
+  const Client client = make_client(options);
   asio::thread_pool workers(4);
   constexpr int kTasks = 32;
   constexpr int kRounds = 8;
@@ -167,7 +175,7 @@ TEST(Reuse, many_threads_share_one_client_without_crossing_answers) {
 
 TEST(Reuse, connections_stay_with_the_context_that_made_them) {
   Server server;
-  const Client client;
+  const Client client = make_client();
   asio::io_context other;
   {
     asio::io_context first;
@@ -187,7 +195,7 @@ TEST(Abandon, a_cancelled_request_releases_its_connection) {
   slow.delay = 10s;
   server.push(slow);
   server.push(Reply::json(R"({"after":true})"));
-  const Client client;
+  const Client client = make_client();
   asio::io_context context;
   const auto race = [&]() -> asio::awaitable<bool> {
     using namespace asio::experimental::awaitable_operators;
@@ -209,7 +217,7 @@ TEST(Abandon, a_request_dropped_with_its_context_releases_its_connection) {
   Reply slow = Reply::json("{}");
   slow.delay = 10s;
   server.push(slow);
-  const Client client;
+  const Client client = make_client();
   {
     asio::io_context context;
     asio::co_spawn(context, client.post(server.url(), "{}"), asio::detached);

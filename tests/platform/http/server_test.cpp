@@ -10,11 +10,12 @@ namespace {
 
 using test_http::Reply;
 using test_http::Server;
+using testing_support::make_client;
 using testing_support::post;
 
 TEST(TestServer, script_first_then_handler_then_a_500) {
   boost::asio::io_context context;
-  const Client client;
+  const Client client = make_client();
   Server server;
   server.push(Reply::json("scripted"));
   auto first = post(context, client, server.url("/a"), "1");
@@ -42,7 +43,7 @@ TEST(TestServer, script_first_then_handler_then_a_500) {
 
 TEST(TestServer, runs_on_the_callers_executor_beside_the_client) {
   boost::asio::io_context context;
-  const Client client;
+  const Client client = make_client();
   {
     Server server(context.get_executor());
     server.set_handler([](const test_http::Request& r) { return Reply::json(r.body); });

@@ -1,8 +1,13 @@
-// Running client coroutines to completion in tests.
+// Test helpers for the client: building it, trusting a test CA, running its
+// coroutines to completion.
 #pragma once
+
+#include <stdlib.h>
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include <boost/asio/co_spawn.hpp>
@@ -37,10 +42,28 @@ inline void run(boost::asio::io_context& context, boost::asio::awaitable<void> o
   (void)run(context, wrapped(std::move(op)));
 }
 
+// A client with `options`; one that cannot be built fails the test.
+inline Client make_client(Options options = {}) {
+  auto client = Client::build(std::move(options));
+  if (!client) throw std::runtime_error("client build failed: " + client.error().display());
+  return std::move(*client);
+}
+
+// Points OpenSSL's default trust store at one CA file while it lives. A
+// client reads it when it makes its first HTTPS connection.
+class TrustOnly {
+ public:
+  explicit TrustOnly(const std::string& file) { ::setenv("SSL_CERT_FILE", file.c_str(), 1); }
+  ~TrustOnly() { ::unsetenv("SSL_CERT_FILE"); }
+  TrustOnly(const TrustOnly&) = delete;
+  TrustOnly& operator=(const TrustOnly&) = delete;
+};
+
 inline std::expected<Response, Error> post(boost::asio::io_context& context, const Client& client,
                                            std::string url, std::string body = "{}",
-                                           std::vector<Header> headers = {}) {
-  return run(context, client.post(url, std::move(body), std::move(headers)));
+                                           std::vector<Header> headers = {},
+                                           BodyWanted wanted = nullptr) {
+  return run(context, client.post(url, std::move(body), std::move(headers), wanted));
 }
 
 }  // namespace tolvik::http::testing_support

@@ -2,8 +2,6 @@
 // host name; the test CA is trusted through SSL_CERT_FILE only where a test says so.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <fmt/format.h>
 
 #include "testing/http/server.hpp"
@@ -16,17 +14,9 @@ namespace {
 using test_http::Reply;
 using test_http::Server;
 using test_http::TestCa;
+using testing_support::make_client;
 using testing_support::post;
-
-// Points OpenSSL's default trust store at one CA file while it lives. The
-// client reads it when it makes its first HTTPS connection.
-class TrustOnly {
- public:
-  explicit TrustOnly(const std::string& file) { ::setenv("SSL_CERT_FILE", file.c_str(), 1); }
-  ~TrustOnly() { ::unsetenv("SSL_CERT_FILE"); }
-  TrustOnly(const TrustOnly&) = delete;
-  TrustOnly& operator=(const TrustOnly&) = delete;
-};
+using testing_support::TrustOnly;
 
 TEST(Tls, trusted_certificate_for_the_host_carries_requests_over_one_connection) {
   const TestCa ca;
@@ -36,7 +26,7 @@ TEST(Tls, trusted_certificate_for_the_host_carries_requests_over_one_connection)
   chunked.chunk_size = 4;
   server.push(chunked);
   const TrustOnly trust(ca.file());
-  const Client client;
+  const Client client = make_client();
   boost::asio::io_context context;
   const auto first = post(context, client, server.url("/rpc"));
   ASSERT_TRUE(first) << first.error().display();
@@ -54,7 +44,7 @@ TEST(Tls, body_until_a_close_without_close_notify_is_accepted) {
   server.push(Reply::raw_bytes("HTTP/1.1 200 OK\r\n\r\nto the end"));
   const TrustOnly trust(ca.file());
   boost::asio::io_context context;
-  const auto answer = post(context, Client{}, server.url());
+  const auto answer = post(context, make_client(), server.url());
   ASSERT_TRUE(answer) << answer.error().display();
   EXPECT_EQ(answer->body, "to the end");
 }
@@ -91,7 +81,7 @@ TEST(Tls, certificate_not_trusted_or_not_for_the_host_is_refused) {
     const TrustOnly trust(c.trusted->file());
     boost::asio::io_context context;
     const auto endpoint = fmt::format("https://{}:{}", c.host, server.port());
-    const auto answer = post(context, Client{}, endpoint + "/path?key=secret");
+    const auto answer = post(context, make_client(), endpoint + "/path?key=secret");
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error().kind(), ErrorKind::Request);
     EXPECT_EQ(answer.error().display(),
@@ -106,7 +96,7 @@ TEST(Tls, plain_http_to_a_tls_server_and_tls_to_a_plain_server_fail_as_requests)
   Server plain_server;
   const TrustOnly trust(ca.file());
   boost::asio::io_context context;
-  const Client client;
+  const Client client = make_client();
   const auto plain_to_tls =
       post(context, client, fmt::format("http://127.0.0.1:{}/", tls_server.port()));
   ASSERT_FALSE(plain_to_tls);

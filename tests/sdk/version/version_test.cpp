@@ -35,7 +35,8 @@ TEST(Hasher, PiecewiseFeedingMatchesOneShotAcrossPaddingBoundaries) {
       orvane_sha256_hasher::Hasher h;
       h.hash({data.data(), cut});
       h.hash({data.data() + cut, n - cut});
-      EXPECT_EQ(std::move(h).result(), reference_sha256(data)) << "n=" << n << " cut=" << cut;
+      EXPECT_EQ(std::move(h).result().value(), reference_sha256(data))
+          << "n=" << n << " cut=" << cut;
     }
   }
 }
@@ -43,15 +44,17 @@ TEST(Hasher, PiecewiseFeedingMatchesOneShotAcrossPaddingBoundaries) {
 TEST(Hasher, KnownDigestOfAbc) {
   const std::vector<std::uint8_t> abc{'a', 'b', 'c'};
   const auto d = orvane_sha256_hasher::hashv(abc);
-  EXPECT_EQ(d[0], 0xba);
-  EXPECT_EQ(d[31], 0xad);
+  ASSERT_TRUE(d) << d.error().display();
+  EXPECT_EQ((*d)[0], 0xba);
+  EXPECT_EQ((*d)[31], 0xad);
 }
 
 TEST(FeatureSet, HoldsDistinctIdsWithDescriptions) {
   const auto& names = orvane_feature_set::FEATURE_NAMES();
-  EXPECT_EQ(names.size(), 207u);
+  ASSERT_TRUE(names) << names.error().display();
+  EXPECT_EQ(names->size(), 207u);
   std::set<std::string_view> descriptions;
-  for (const auto& [id, d] : names) {
+  for (const auto& [id, d] : *names) {
     EXPECT_FALSE(d.empty());
     descriptions.insert(d);
   }
@@ -60,22 +63,22 @@ TEST(FeatureSet, HoldsDistinctIdsWithDescriptions) {
 
 TEST(FeatureSet, IdentityIsIndependentOfOrderAndMatchesSortedConcatenation) {
   std::vector<orvane_feature_set::FeatureId> ids;
-  for (const auto& [id, d] : orvane_feature_set::FEATURE_NAMES()) ids.push_back(id);
+  for (const auto& [id, d] : orvane_feature_set::FEATURE_NAMES().value()) ids.push_back(id);
   auto shuffled = ids;
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(42));
-  EXPECT_EQ(orvane_feature_set::identity_of(shuffled), orvane_feature_set::ID());
+  EXPECT_EQ(orvane_feature_set::identity_of(shuffled).value(), orvane_feature_set::ID().value());
 
   std::sort(ids.begin(), ids.end());
   std::vector<std::uint8_t> concat;
   for (const auto& id : ids) concat.insert(concat.end(), id.begin(), id.end());
   ASSERT_EQ(concat.size(), 6624u);
-  EXPECT_EQ(reference_sha256(concat), orvane_feature_set::ID());
+  EXPECT_EQ(reference_sha256(concat), orvane_feature_set::ID().value());
 }
 
 TEST(Version, DefaultDisplaysVersionAndCarriesFeatureSetPrefix) {
-  const auto v = orvane_version::Version::default_version();
+  const auto v = orvane_version::Version::default_version().value();
   EXPECT_EQ(v.display(), "2.1.6");
-  const auto& id = orvane_feature_set::ID();
+  const auto& id = orvane_feature_set::ID().value();
   EXPECT_EQ(v.feature_set, std::uint32_t{id[0]} | std::uint32_t{id[1]} << 8 |
                                std::uint32_t{id[2]} << 16 | std::uint32_t{id[3]} << 24);
   EXPECT_EQ(v.extra_code, 3);
@@ -86,7 +89,7 @@ TEST(FeatureSet, ConcurrentFirstUsersSeeOneValue) {
   std::vector<std::array<std::uint8_t, 32>> seen(8);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < seen.size(); ++i) {
-    threads.emplace_back([&seen, i] { seen[i] = orvane_feature_set::ID(); });
+    threads.emplace_back([&seen, i] { seen[i] = orvane_feature_set::ID().value(); });
   }
   for (auto& t : threads) t.join();
   for (const auto& s : seen) EXPECT_EQ(s, seen.front());

@@ -1,0 +1,146 @@
+// Answers no honest server sends: each ends the request with an error, in
+// bounded time and memory, over plain and TLS connections alike.
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include <fmt/format.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From AddressSanitizer's run-time: bytes in live allocations.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include "testing/http/server.hpp"
+#include "testing/http/test_ca.hpp"
+#include "tests/platform/http/support.hpp"
+
+namespace tolvik::http {
+namespace {
+
+using test_http::Reply;
+using test_http::Server;
+using test_http::TestCa;
+using testing_support::make_client;
+using testing_support::post;
+using testing_support::TrustOnly;
+using namespace std::chrono_literals;
+
+std::size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// The most heap in use, above what was in use when it started, sampled every
+// millisecond while it lives.
+class HeapPeak {
+ public:
+  HeapPeak()
+      : base_(heap_in_use()), sampler_([this] {
+          while (!done_) {
+            const std::size_t now = heap_in_use();
+            if (now > base_) peak_ = std::max(peak_.load(), now - base_);
+            std::this_thread::sleep_for(1ms);
+          }
+        }) {}
+  ~HeapPeak() { stop(); }
+  std::size_t stop() {
+    done_ = true;
+    if (sampler_.joinable()) sampler_.join();
+    return peak_;
+  }
+
+ private:
+  std::size_t base_;
+  std::atomic<bool> done_{false};
+  std::atomic<std::size_t> peak_{0};
+  std::thread sampler_;
+};
+
+const std::string kChunked = "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n";
+const std::string kLimitText = fmt::format("body larger than the limit of {} bytes", kBodyLimit);
+
+TEST(HostileAnswer, ends_the_request_in_bounded_time_and_memory) {
+  const std::string full_chunk =
+      fmt::format("{:x}\r\n{}\r\n", 1u << 16, std::string(1u << 16, 'x'));
+  enum Over { Plain = 1, Tls = 2, Both = 3 };
+  // Moving 64 MiB costs seconds, so each limit row runs over one transport.
+  const struct {
+    const char* name;
+    Over over;
+    Reply reply;
+    std::chrono::milliseconds timeout;
+    ErrorKind kind;
+    const char* cause;  // empty: the time-out
+    std::size_t heap;   // bound on the heap the request may take
+  } cases[] = {
+      {"declared length far past the limit", Both,
+       Reply::raw_bytes("HTTP/1.1 200 OK\r\ncontent-length: 1000000000000\r\n\r\n{", true), 60s,
+       ErrorKind::Body, kLimitText.c_str(), 4 << 20},
+      {"declared length one byte past the limit", Plain,
+       Reply::raw_bytes(
+           fmt::format("HTTP/1.1 200 OK\r\ncontent-length: {}\r\n\r\n{{", kBodyLimit + 1), true),
+       60s, ErrorKind::Body, kLimitText.c_str(), 4 << 20},
+      {"chunked body crossing the limit", Plain, Reply::endless(kChunked, full_chunk), 60s,
+       ErrorKind::Body, kLimitText.c_str(), 2 * kBodyLimit},
+      {"body to the end of the stream crossing the limit", Tls,
+       Reply::endless("HTTP/1.1 200 OK\r\n\r\n", std::string(1u << 16, 'x')), 60s, ErrorKind::Body,
+       kLimitText.c_str(), 2 * kBodyLimit},
+      {"endless chunk extension", Plain, Reply::endless(kChunked + "1;a=", "b"), 60s,
+       ErrorKind::Body, "error reading a body from connection: buffer overflow", 8 << 20},
+      {"endless header block", Plain, Reply::endless("HTTP/1.1 200 OK\r\n", "x-a: 1\r\n"), 60s,
+       ErrorKind::Request, "invalid HTTP answer: header limit exceeded", 8 << 20},
+      // The two that keep data waiting at every read until the deadline.
+      {"endless chunked body of one-byte chunks, flat out", Both,
+       Reply::endless(kChunked, "1\r\nx\r\n"), 500ms, ErrorKind::Body, "", 2 * kBodyLimit},
+      {"endless interim answers, flat out", Both,
+       Reply::endless("", "HTTP/1.1 100 Continue\r\n\r\n"), 500ms, ErrorKind::Request, "", 8 << 20},
+  };
+  const TestCa ca;
+  const TrustOnly trust(ca.file());
+  for (const bool tls : {false, true}) {
+    for (const auto& c : cases) {
+      if (!(c.over & (tls ? Tls : Plain))) continue;
+      SCOPED_TRACE(fmt::format("{} over {}", c.name, tls ? "TLS" : "plain TCP"));
+      std::optional<Server> server;
+      if (tls) {
+        server.emplace(ca.issue({"127.0.0.1"}));
+      } else {
+        server.emplace();
+      }
+      server->push(c.reply);
+      boost::asio::io_context context;
+      Options options;
+      options.timeout = c.timeout;
+      const Client client = make_client(options);
+      HeapPeak heap;
+      const auto started = std::chrono::steady_clock::now();
+      const auto answer = post(context, client, server->url("/rpc"));
+      const auto elapsed = std::chrono::steady_clock::now() - started;
+      const std::size_t peak = heap.stop();
+      ASSERT_FALSE(answer) << "status " << answer->status;
+      const std::string cause = *c.cause ? c.cause : "operation timed out";
+      EXPECT_EQ(answer.error().kind(), c.kind);
+      EXPECT_EQ(answer.error().is_timeout(), !*c.cause);
+      EXPECT_EQ(answer.error().cause(), cause);
+      if (*c.cause) {
+        EXPECT_LT(elapsed, c.timeout / 2) << "well before the time-out";
+      } else {
+        EXPECT_GE(elapsed, c.timeout);
+        EXPECT_LT(elapsed, c.timeout + 1s) << "within a second of the deadline";
+      }
+      EXPECT_LT(peak, c.heap) << "heap taken by the request";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolvik::http
