@@ -3,6 +3,8 @@
 #include <boost/json/object.hpp>
 #include <charconv>
 
+#include <fmt/format.h>
+
 namespace tolvik::sui::json_rpc {
 namespace {
 
@@ -26,7 +28,7 @@ std::expected<std::uint64_t, std::string> u64_member(const json::value& v, std::
   const auto* m = member(v, key);
   if (!m) return unexpected("missing \"" + std::string(key) + "\"");
   auto n = read_u64(*m);
-  if (!n) return unexpected("\"" + std::string(key) + "\": " + n.error());
+  if (!n) return unexpected(fmt::format("\"{}\": {}", key, n.error()));
   return n;
 }
 
@@ -34,7 +36,7 @@ std::expected<ObjectId, std::string> id_member(const json::value& v, std::string
   auto t = text(v, key);
   if (!t) return unexpected(t.error());
   auto id = ObjectId::parse(*t);
-  if (!id) return unexpected("\"" + std::string(key) + "\": " + std::string(message(id.error())));
+  if (!id) return unexpected(fmt::format("\"{}\": {}", key, message(id.error())));
   return *id;
 }
 
@@ -43,7 +45,7 @@ std::expected<Digest32, std::string> digest_member(const json::value& v, std::st
   if (!t) return unexpected(t.error());
   const auto bytes = from_base58(*t);
   if (!bytes || bytes->size() != 32)
-    return unexpected("\"" + std::string(key) + "\" is not a digest");
+    return unexpected(fmt::format("\"{}\" is not a digest", key));
   Digest32 d{};
   std::copy(bytes->begin(), bytes->end(), d.begin());
   return d;

@@ -111,8 +111,8 @@ std::vector<std::uint8_t> pure_argument(const tolvik::sui::TransactionData& tx, 
 
 template <std::size_t N>
 std::vector<std::uint8_t> bcs_bytes(const std::array<std::uint8_t, N>& b) {
-  std::vector<std::uint8_t> out{static_cast<std::uint8_t>(N)};
-  out.insert(out.end(), b.begin(), b.end());
+  std::vector<std::uint8_t> out(N + 1, static_cast<std::uint8_t>(N));
+  std::copy(b.begin(), b.end(), out.begin() + 1);
   return out;
 }
 
