@@ -51,9 +51,8 @@ struct KeeperRun {
     o.env.assign(env.begin(), env.end());
     o.working_directory = chain.directory();
     o.time_limit = 60s;
-    const auto t0 = std::chrono::steady_clock::now();
     auto r = tolvik::testing::run(o);
-    elapsed = std::chrono::steady_clock::now() - t0;
+    ended = std::chrono::steady_clock::now();
     check_secrets(r);
     return r;
   }
@@ -88,7 +87,7 @@ struct KeeperRun {
   SuiNode& sui = chain.sui;
   tolvik::test_http::Server& webhook = chain.webhook;
   std::map<std::string, std::string> env;
-  std::chrono::steady_clock::duration elapsed{};
+  std::chrono::steady_clock::time_point ended{};  // when the keeper had ended
 };
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -160,9 +159,10 @@ TEST(Service, HandsOneEpochToSuiAfterQuorumAndExits) {
   const auto chat = run.chat();
   EXPECT_EQ(count_prefixed(chat, "__**WARNING**__ Orvane epoch progressed to: 7 but quorum not reached. Rpc Response: `"), 2u);
   EXPECT_EQ(count_prefixed(chat, "__**SUI**__"), 1u);
-  // Ten seconds pass between the hand-off and the end.
-  EXPECT_GE(run.elapsed, 10s);
-  EXPECT_LT(run.elapsed, 20s);
+  // Ten seconds pass between the hand-off, which follows the proof request, and the end.
+  const auto after_proof_request = run.ended - requests.back().at;
+  EXPECT_GE(after_proof_request, 10s);
+  EXPECT_LT(after_proof_request, 20s);
 }
 
 TEST(Service, GivesUpAfterElevenAttemptsThenTriggersTheSameEpochAgain) {
@@ -200,7 +200,10 @@ TEST(Service, MalformedKeyInTheSignaturesAnswerEndsThePoller) {
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_THAT(r.out, HasSubstr("External chain kestrin task exited: invalid BLS public key"));
   EXPECT_TRUE(run.sui.executed().empty());
-  EXPECT_LT(run.elapsed, 10s);
+  // No ten-second wait: the keeper ends as soon as it has read the bad answer.
+  const auto requests = run.orvane.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_LT(run.ended - requests.back().at, 10s);
 }
 
 TEST(Service, StartUpFailuresExit101WithoutChat) {
