@@ -28,7 +28,7 @@ if(TOLVIK_FUZZ)
 endif()
 
 # Boost.Asio: coroutines, no deprecated names, one TU-independent configuration.
-add_compile_definitions(BOOST_ASIO_NO_DEPRECATED BOOST_ASIO_HAS_CO_AWAIT BOOST_BEAST_USE_STD_STRING_VIEW)
+add_compile_definitions(BOOST_ASIO_NO_DEPRECATED BOOST_ASIO_HAS_CO_AWAIT)
 
 # Links `name` to `deps`. Imported targets (with "::") link at once; the project's
 # own libraries link at the end of configuration, when they exist, so folders

@@ -111,7 +111,7 @@ Command Command::with_environment(const EnvLookup& env) {
 
 std::string Command::usage(std::string_view program) {
   std::string out = fmt::format("Usage: {}", program);
-  for (const auto& a : kArguments) out += " " + placeholder(a);
+  for (const auto& a : kArguments) out.append(" ").append(placeholder(a));
   out += '\n';
   return out;
 }

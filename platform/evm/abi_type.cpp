@@ -130,7 +130,7 @@ std::string canonical_type(const Param& param) {
       out = fmt::format("ufixed{}x{}", t.size, +t.decimals);
       break;
     case Base::Tuple: {
-      out = "(";
+      out = '(';
       for (std::size_t i = 0; i < param.components.size(); ++i) {
         if (i) out += ',';
         out += canonical_type(param.components[i]);

@@ -36,7 +36,7 @@ std::optional<std::optional<Level>> parse_level(std::string_view s) {
   if (eq("info")) return std::optional<Level>(Level::Info);
   if (eq("warn")) return std::optional<Level>(Level::Warn);
   if (eq("error")) return std::optional<Level>(Level::Error);
-  if (eq("off")) return std::optional<Level>();
+  if (eq("off")) return std::optional<std::optional<Level>>(std::in_place, std::nullopt);
   return std::nullopt;
 }
 

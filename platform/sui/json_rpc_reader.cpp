@@ -5,6 +5,8 @@
 #include <boost/json/object.hpp>
 #include <charconv>
 
+#include <fmt/format.h>
+
 namespace tolvik::sui::json_rpc {
 namespace {
 
@@ -28,7 +30,7 @@ std::expected<std::uint64_t, std::string> u64_member(const json::value& v, std::
   const auto* m = member(v, key);
   if (!m) return unexpected("missing \"" + std::string(key) + "\"");
   auto n = read_u64(*m);
-  if (!n) return unexpected("\"" + std::string(key) + "\": " + n.error());
+  if (!n) return unexpected(fmt::format("\"{}\": {}", key, n.error()));
   return n;
 }
 
@@ -36,7 +38,7 @@ std::expected<ObjectId, std::string> id_member(const json::value& v, std::string
   auto t = text(v, key);
   if (!t) return unexpected(t.error());
   auto id = ObjectId::parse(*t);
-  if (!id) return unexpected("\"" + std::string(key) + "\": " + std::string(message(id.error())));
+  if (!id) return unexpected(fmt::format("\"{}\": {}", key, message(id.error())));
   return *id;
 }
 

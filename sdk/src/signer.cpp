@@ -20,12 +20,12 @@ namespace {
 
 using K = SignerError::Kind;
 
-bool holds_text(K kind) noexcept {
+[[maybe_unused]] bool holds_text(K kind) noexcept {
   return kind == K::Custom || kind == K::Connection || kind == K::InvalidInput ||
          kind == K::Protocol || kind == K::UserCancel;
 }
 
-bool holds_nothing(K kind) noexcept {
+[[maybe_unused]] bool holds_nothing(K kind) noexcept {
   return kind == K::KeypairPubkeyMismatch || kind == K::NotEnoughSigners ||
          kind == K::NoDeviceFound || kind == K::TooManySigners;
 }

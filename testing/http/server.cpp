@@ -148,6 +148,7 @@ struct Server::State {
   void record(Request request) {
     {
       const std::lock_guard lock(mutex);
+      request.at = std::chrono::steady_clock::now();
       requests.push_back(std::move(request));
     }
     changed.notify_all();
@@ -225,6 +226,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     const auto [ec] = co_await stream.async_handshake(asio::ssl::stream_base::server, use_tuple);
     if (!ec) co_await self->converse(stream, stream.next_layer(), timer, index);
     self->live.erase(entry);
+    boost::system::error_code ignored;
+    stream.next_layer().close(ignored);  // closed before it counts as ended
     self->state->count_closed();
   }
 
@@ -234,6 +237,8 @@ struct Server::Impl : std::enable_shared_from_this<Server::Impl> {
     const auto entry = self->live.insert(self->live.end(), Live{&socket, &timer});
     co_await self->converse(socket, socket, timer, index);
     self->live.erase(entry);
+    boost::system::error_code ignored;
+    socket.close(ignored);  // closed before it counts as ended
     self->state->count_closed();
   }
 

@@ -33,6 +33,7 @@ struct Request {
   std::vector<Header> headers;  // in the order received
   std::string body;
   std::size_t connection = 0;  // 1 for the first connection accepted, 2 for the next, ...
+  std::chrono::steady_clock::time_point at{};  // when it was recorded, before any reply
 
   // First value of `name`, compared case-insensitively.
   [[nodiscard]] std::optional<std::string_view> header(std::string_view name) const noexcept;

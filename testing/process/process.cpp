@@ -80,7 +80,7 @@ Process::~Process() {
 }
 
 void Process::kill(int sig) const noexcept {
-  if (pid_ > 0 && !reaped_) ::kill(pid_, sig);
+  if (pid_ > 0 && !reaped_) ::killpg(pid_, sig);
 }
 
 std::expected<Process, std::string> Process::start(const ProcessOptions& o) {

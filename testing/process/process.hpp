@@ -51,7 +51,8 @@ class Process {
   ~Process();
 
   [[nodiscard]] pid_t pid() const noexcept { return pid_; }
-  // Sends `sig` to the child.
+  // Sends `sig` to the child's process group, so whatever the child started (a
+  // shell's foreground command, say) gets it too.
   void kill(int sig) const noexcept;
   // Collects the output until the child has ended and closed both streams, or until
   // the time limit (counted from the start) runs out. Call once.

@@ -57,9 +57,8 @@ struct KeeperRun {
     o.env.assign(env.begin(), env.end());
     o.working_directory = chain.directory();
     o.time_limit = 60s;
-    const auto t0 = std::chrono::steady_clock::now();
     auto r = tolvik::testing::run(o);
-    elapsed = std::chrono::steady_clock::now() - t0;
+    ended = std::chrono::steady_clock::now();
     check_secrets(r);
     return r;
   }
@@ -94,7 +93,7 @@ struct KeeperRun {
   SuiNode& sui = chain.sui;
   tolvik::test_http::Server& webhook = chain.webhook;
   std::map<std::string, std::string> env;
-  std::chrono::steady_clock::duration elapsed{};
+  std::chrono::steady_clock::time_point ended{};  // when the keeper had ended
 };
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -117,8 +116,8 @@ std::vector<std::uint8_t> pure_argument(const tolvik::sui::TransactionData& tx, 
 
 template <std::size_t N>
 std::vector<std::uint8_t> bcs_bytes(const std::array<std::uint8_t, N>& b) {
-  std::vector<std::uint8_t> out{static_cast<std::uint8_t>(N)};
-  out.insert(out.end(), b.begin(), b.end());
+  std::vector<std::uint8_t> out(N + 1, static_cast<std::uint8_t>(N));
+  std::copy(b.begin(), b.end(), out.begin() + 1);
   return out;
 }
 
@@ -166,9 +165,10 @@ TEST(Service, HandsOneEpochToSuiAfterQuorumAndExits) {
   const auto chat = run.chat();
   EXPECT_EQ(count_prefixed(chat, "__**WARNING**__ Orvane epoch progressed to: 7 but quorum not reached. Rpc Response: `"), 2u);
   EXPECT_EQ(count_prefixed(chat, "__**SUI**__"), 1u);
-  // Ten seconds pass between the hand-off and the end.
-  EXPECT_GE(run.elapsed, 10s);
-  EXPECT_LT(run.elapsed, 20s);
+  // Ten seconds pass between the hand-off, which follows the proof request, and the end.
+  const auto after_proof_request = run.ended - requests.back().at;
+  EXPECT_GE(after_proof_request, 10s);
+  EXPECT_LT(after_proof_request, 20s);
 }
 
 TEST(Service, GivesUpAfterElevenAttemptsThenTriggersTheSameEpochAgain) {
@@ -206,7 +206,10 @@ TEST(Service, MalformedKeyInTheSignaturesAnswerEndsThePoller) {
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_THAT(r.out, HasSubstr("External chain kestrin task exited: invalid BLS public key"));
   EXPECT_TRUE(run.sui.executed().empty());
-  EXPECT_LT(run.elapsed, 10s);
+  // No ten-second wait: the keeper ends as soon as it has read the bad answer.
+  const auto requests = run.orvane.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_LT(run.ended - requests.back().at, 10s);
 }
 
 // A failure of the poller is one ERROR line in the chain's debug form. Whatever
@@ -360,6 +363,9 @@ TEST(Service, HostilePeersAreBoundedAndReportedOnce) {
       EXPECT_GE(executions[i] - executions[i - 1], 300ms);
     }
 
+    const auto requests = run.orvane.requests();
+    ASSERT_FALSE(requests.empty());
+    const auto since_last_request = run.ended - requests.back().at;
     const auto chat = run.chat();
     if (row.handed_off) {
       // The chat text and the log carry the digest of the accepted transaction.
@@ -370,11 +376,12 @@ TEST(Service, HostilePeersAreBoundedAndReportedOnce) {
       ASSERT_EQ(count_prefixed(chat, "__**SUI**__"), 1u);
       EXPECT_THAT(chat.back(), testing::EndsWith(link));
       EXPECT_EQ(count(r.out, link + "\n"), 1u);
-      EXPECT_GE(run.elapsed, 10s);
+      // The ten-second wait follows the hand-off, which follows the last Orvane request.
+      EXPECT_GE(since_last_request, 10s);
     } else {
       EXPECT_EQ(count_prefixed(chat, "__**SUI**__"), 0u);
       // Well inside the ten seconds a hand-off would take.
-      EXPECT_LT(run.elapsed, 10s);
+      EXPECT_LT(since_last_request, 10s);
     }
     for (const auto& text : chat) {
       EXPECT_THAT(text, Not(HasSubstr("@everyone")));

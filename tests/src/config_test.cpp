@@ -62,7 +62,7 @@ Config from_required_env() {
 // Thirteen command-line values "c1".."c13".
 Args thirteen_args() {
   Args a;
-  for (int i = 1; i <= 13; ++i) a.push_back("c" + std::to_string(i));
+  for (int i = 1; i <= 13; ++i) a.push_back(fmt::format("c{}", i));
   return a;
 }
 

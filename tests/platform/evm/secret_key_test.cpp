@@ -45,7 +45,7 @@ TEST(SecretKey, classifies_malformed_keys) {
   const Case cases[] = {
       {"0x" + std::string(61, '0') + "1", SecretKeyError::NotHex, "prefix within 64 characters"},
       {"0x" + one + "1", SecretKeyError::Length, "prefix before 64 digits"},
-      {" " + one.substr(1) + "1", SecretKeyError::NotHex, "leading blank"},
+      {std::string(" ").append(one, 1).append("1"), SecretKeyError::NotHex, "leading blank"},
       {one + "1 ", SecretKeyError::Length, "trailing blank"},
       {one + "g", SecretKeyError::NotHex, "letter past f in the last digit"},
       {std::string(64, '0'), SecretKeyError::OutOfRange, "zero"},

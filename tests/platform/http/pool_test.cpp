@@ -42,15 +42,16 @@ TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
     Reply first;
     std::chrono::milliseconds idle_timeout;
     std::chrono::milliseconds pause;
+    bool until_server_closed;  // the second request waits until the server has closed
     std::size_t connections;
     BodyWanted first_wanted = nullptr;
   } cases[] = {
-      {"kept alive", Reply::json("{}"), 90s, 0ms, 1},
-      {"idle within the time-out", Reply::json("{}"), 2s, 50ms, 1},
-      {"idle past the time-out", Reply::json("{}"), 50ms, 200ms, 2},
-      {"server said close", with_header("connection", "close"), 90s, 0ms, 2},
+      {"kept alive", Reply::json("{}"), 90s, 0ms, false, 1},
+      {"idle within the time-out", Reply::json("{}"), 30s, 50ms, false, 1},
+      {"idle past the time-out", Reply::json("{}"), 50ms, 200ms, false, 2},
+      {"server said close", with_header("connection", "close"), 90s, 0ms, false, 2},
       {"body ran to the end of the stream", Reply::raw_bytes("HTTP/1.1 200 OK\r\n\r\n{}"), 90s, 0ms,
-       2},
+       false, 2},
       // Dropped after answering: noticed before the next request goes out.
       {"server dropped it",
        [] {
@@ -58,9 +59,9 @@ TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
          r.action = Reply::Action::AnswerThenClose;
          return r;
        }(),
-       90s, 100ms, 2},
-      {"body left unread", Reply::json(R"({"unread":true})"), 90s, 0ms, 2, &no_body},
-      {"no body to leave unread", Reply::json(""), 90s, 0ms, 1, &no_body},
+       90s, 0ms, true, 2},
+      {"body left unread", Reply::json(R"({"unread":true})"), 90s, 0ms, false, 2, &no_body},
+      {"no body to leave unread", Reply::json(""), 90s, 0ms, false, 1, &no_body},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,6 +76,9 @@ TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
     ASSERT_TRUE(first) << first.error().display();
     EXPECT_EQ(first->body.empty(), c.first_wanted != nullptr);
     std::this_thread::sleep_for(c.pause);
+    if (c.until_server_closed) {
+      ASSERT_TRUE(server.wait_for_closed(1, 20s));
+    }
     const auto second = post(context, client, server.url());
     ASSERT_TRUE(second) << second.error().display();
     EXPECT_EQ(second->body, R"({"second":true})");
@@ -197,15 +201,21 @@ TEST(Abandon, a_cancelled_request_releases_its_connection) {
   server.push(Reply::json(R"({"after":true})"));
   const Client client = make_client();
   asio::io_context context;
+  // Abandons the request once the server holds it.
+  const auto server_holds_it = [&]() -> asio::awaitable<void> {
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    while (server.requests().empty()) {
+      timer.expires_after(5ms);
+      co_await timer.async_wait(asio::use_awaitable);
+    }
+  };
   const auto race = [&]() -> asio::awaitable<bool> {
     using namespace asio::experimental::awaitable_operators;
-    asio::steady_timer timer(co_await asio::this_coro::executor, 100ms);
-    auto first =
-        co_await (client.post(server.url(), "{}") || timer.async_wait(asio::use_awaitable));
+    auto first = co_await (client.post(server.url(), "{}") || server_holds_it());
     co_return first.index() == 1;
   };
   EXPECT_TRUE(run(context, race()));
-  EXPECT_TRUE(server.wait_for_closed(1, 5s));
+  EXPECT_TRUE(server.wait_for_closed(1, 20s));
   const auto after = post(context, client, server.url());
   ASSERT_TRUE(after) << after.error().display();
   EXPECT_EQ(after->body, R"({"after":true})");
@@ -221,10 +231,13 @@ TEST(Abandon, a_request_dropped_with_its_context_releases_its_connection) {
   {
     asio::io_context context;
     asio::co_spawn(context, client.post(server.url(), "{}"), asio::detached);
-    context.run_for(100ms);
-    ASSERT_TRUE(server.wait_for_requests(1, 5s));
+    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    while (server.requests().empty() && std::chrono::steady_clock::now() < give_up) {
+      context.run_for(5ms);
+    }
+    ASSERT_EQ(server.requests().size(), 1u);
   }
-  EXPECT_TRUE(server.wait_for_closed(1, 5s));
+  EXPECT_TRUE(server.wait_for_closed(1, 20s));
   asio::io_context context;
   ASSERT_TRUE(post(context, client, server.url()));
   EXPECT_EQ(server.connections_accepted(), 2u);

@@ -239,7 +239,8 @@ TEST(DiscordPublisher, warn_lines_follow_batch_order_not_completion_order) {
 TEST(DiscordPublisher, texts_queued_during_a_batch_follow_in_batches_of_at_most_100) {
   Server webhook;
   // Every answer is held for a second, so the publisher's batch boundaries are
-  // visible at the server as the requests that arrive together.
+  // visible at the server: a batch's first request comes at least a second after
+  // the one before it.
   webhook.set_handler([](const Request&) {
     Reply r = Reply::json("", 204);
     r.delay = 1s;
@@ -254,13 +255,17 @@ TEST(DiscordPublisher, texts_queued_during_a_batch_follow_in_batches_of_at_most_
     p.send(queued.back());
   }
 
+  ASSERT_TRUE(webhook.wait_for_requests(1 + queued.size(), kPatience));
+  p.release_sender();
+  EXPECT_TRUE(p.finished(kPatience));
+  const auto requests = webhook.requests();
+  ASSERT_EQ(requests.size(), 1 + queued.size());
+
   std::size_t total = 1;
   for (const std::size_t batch : {100u, 100u, 50u}) {
     SCOPED_TRACE(total);
-    ASSERT_TRUE(webhook.wait_for_requests(total + batch, kPatience));
-    std::this_thread::sleep_for(200ms);  // a publisher that overran the batch would show it here
-    const auto requests = webhook.requests();
-    ASSERT_EQ(requests.size(), total + batch) << "the next batch started before this one finished";
+    EXPECT_GE(requests[total].at - requests[total - 1].at, 1s)
+        << "a batch started before the one before it had its answers";
     auto got = contents(requests, total, total + batch);
     std::sort(got.begin(), got.end());  // within a batch the order of arrival is free
     std::vector<std::string> want(queued.begin() + static_cast<std::ptrdiff_t>(total - 1),
@@ -269,8 +274,6 @@ TEST(DiscordPublisher, texts_queued_during_a_batch_follow_in_batches_of_at_most_
     EXPECT_EQ(got, want);
     total += batch;
   }
-  p.release_sender();
-  EXPECT_TRUE(p.finished(kPatience));
 }
 
 TEST(DiscordPublisher, releasing_every_sender_posts_what_is_queued_then_ends) {

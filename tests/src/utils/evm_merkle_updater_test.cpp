@@ -198,7 +198,7 @@ TEST_F(EvmWriter, joins_the_directory_and_file_name_without_normalising) {
   const auto missing = create({}, kKey, dir_.string() + "/nowhere/");
   ASSERT_FALSE(missing.has_value());
   EXPECT_THAT(missing.error().display(),
-              HasSubstr("\"" + dir_.string() + "/nowhere//bank_impl.json\""));
+              HasSubstr('"' + dir_.string() + "/nowhere//bank_impl.json\""));
 }
 
 TEST_F(EvmWriter, derives_the_keeper_address_of_every_vector_key) {

@@ -4,7 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 using tolvik::testing::ProcessOptions;
 using tolvik::testing::run;
@@ -80,11 +84,28 @@ TEST(Process, ReportsSignalsTimeoutsAndFailedStarts) {
   EXPECT_EQ(run(bad_dir).exit_code, std::nullopt);
 }
 
-TEST(Process, SignalsAStartedChild) {
-  auto p = tolvik::testing::Process::start(sh("echo ready; sleep 30"));
+TEST(Process, SignalsTheChildAndWhatItStarted) {
+  // The shell waits for its foreground sleep before it acts on SIGINT, so the
+  // signal must reach the sleep as well. It is sent once the shell's child runs
+  // sleep: until its exec the child still has the shell's SIGINT handler.
+  auto p = tolvik::testing::Process::start(sh("sleep 60; echo not reached"));
   ASSERT_TRUE(p.has_value()) << p.error();
+  const auto child_sleeps = [pid = std::to_string(p->pid())] {
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    std::string child;
+    if (!(children >> child)) return false;
+    std::ifstream comm("/proc/" + child + "/comm");
+    std::string name;
+    return comm >> name && name == "sleep";
+  };
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!child_sleeps() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(child_sleeps()) << "the shell never started its sleep";
   p->kill(SIGINT);
   const auto r = p->wait();
   EXPECT_EQ(r.signal, SIGINT);
   EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, "");
 }
