@@ -7,20 +7,9 @@
 
 #include <boost/asio/ssl/context.hpp>
 
+#include "platform/core/openssl_reason.hpp"
+
 namespace tolvik::http::detail {
-namespace {
-
-// The reason of the oldest error OpenSSL has queued on this thread; the queue is emptied.
-std::string openssl_reason() {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  if (code == 0) return "unknown OpenSSL error";
-  char text[256];
-  ERR_error_string_n(code, text, sizeof text);
-  return text;
-}
-
-}  // namespace
 
 std::expected<std::shared_ptr<boost::asio::ssl::context>, std::string> make_tls_context() noexcept {
   try {

@@ -5,20 +5,11 @@
 
 #include <optional>
 
+#include "platform/core/openssl_reason.hpp"
+
 namespace orvane_sha256_hasher {
-namespace {
 
-// The reason of the oldest error OpenSSL has queued on this thread; the queue is emptied.
-std::string openssl_reason() {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  if (code == 0) return "unknown OpenSSL error";
-  char text[256];
-  ERR_error_string_n(code, text, sizeof text);
-  return text;
-}
-
-}  // namespace
+using tolvik::openssl_reason;
 
 std::string HashError::display() const { return "SHA-256 unavailable: " + cause; }
 
