@@ -181,7 +181,7 @@ asio::awaitable<rpc_sender::SendResult> HttpSender::send(
     auto answer = co_await client->post(url_, body, headers, &successful);
     if (!answer) co_return std::unexpected(http_error(std::move(answer.error())));
     const auto& response = *answer;
-    if (response.status >= 200 && response.status <= 299) {
+    if (successful(response)) {
       co_return read_answer(url_, response.body);
     }
     if (response.status == 429 && retries_left > 0) {
