@@ -8,8 +8,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(SECP256K1 REQUIRED IMPORTED_TARGET libsecp256k1)
 
-# Where the known-answer vectors live: shared/ beside the checkout.
-get_filename_component(TOLVIK_VECTORS_DIR ${PROJECT_SOURCE_DIR}/../shared/vectors ABSOLUTE)
+# The known-answer vectors the tests read (tests/vectors/README.md tells what each holds).
+set(TOLVIK_VECTORS_DIR ${PROJECT_SOURCE_DIR}/tests/vectors)
 
 # g++ 12 reports Asio's coroutine frame allocator (aligned_alloc with a sized
 # class operator delete) as mismatched when it inlines a frame's destruction.

@@ -2,14 +2,14 @@
 """Writes the fuzz seeds of the BN254 targets from the known-answer vectors.
 
 Run from the repository root: fuzz/bn254/make_seeds.py [vectors dir]
-(default ../shared/vectors/bn254). Each seed is one input as raw bytes.
+(default tests/vectors/bn254). Each seed is one input as raw bytes.
 """
 import json
 import os
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-vectors = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "../../../shared/vectors/bn254")
+vectors = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "../../tests/vectors/bn254")
 
 
 def cases(name):
