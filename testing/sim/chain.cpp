@@ -1,9 +1,15 @@
 #include "testing/sim/chain.hpp"
 
+#include <array>
 #include <boost/json/parse.hpp>
+#include <cstdint>
 #include <fstream>
-#include <iterator>
+#include <numeric>
 #include <stdexcept>
+#include <string_view>
+
+#include "platform/sui/keys.hpp"
+#include "platform/sui/object_id.hpp"
 
 namespace tolvik::testing::sim {
 namespace {
@@ -11,47 +17,161 @@ namespace {
 namespace fs = std::filesystem;
 namespace json = boost::json;
 
-json::value sui_case() {
-  const auto path = fs::path(TOLVIK_VECTORS_DIR) / "sui" / "tx.json";
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  return json::parse(text).at("cases").at(0);
+// The Sui keeper key: Ed25519 from the seed 01 02 ... 20.
+std::array<std::uint8_t, 32> keeper_seed() {
+  std::array<std::uint8_t, 32> seed{};
+  std::iota(seed.begin(), seed.end(), std::uint8_t{1});
+  return seed;
 }
 
-std::string config_text(const json::value& c, const char* key) {
-  return std::string(c.at("config").at(key).as_string());
+// BIP-173 text of `bytes` under `hrp` (the original Bech32 checksum, as Sui's key texts use).
+std::string bech32_text(std::string_view hrp, std::span<const std::uint8_t> bytes) {
+  static constexpr std::string_view kAlphabet = "qpzry9x8gf2tvdw0s3jn54khce6mua7l";
+  std::vector<std::uint8_t> words;
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (const auto b : bytes) {
+    acc = acc << 8 | b;
+    for (bits += 8; bits >= 5; bits -= 5) words.push_back((acc >> (bits - 5)) & 31);
+  }
+  if (bits > 0) words.push_back((acc << (5 - bits)) & 31);
+  const auto polymod = [](const std::vector<std::uint8_t>& values) {
+    static constexpr std::uint32_t kGenerator[] = {0x3b6a57b2, 0x26508e6d, 0x1ea119fa, 0x3d4233dd,
+                                                   0x2a1462b3};
+    std::uint32_t chk = 1;
+    for (const auto v : values) {
+      const std::uint32_t top = chk >> 25;
+      chk = (chk & 0x1ffffff) << 5 ^ v;
+      for (int i = 0; i < 5; ++i) chk ^= (top >> i & 1) ? kGenerator[i] : 0;
+    }
+    return chk;
+  };
+  std::vector<std::uint8_t> values;
+  for (const char c : hrp) values.push_back(static_cast<std::uint8_t>(c) >> 5);
+  values.push_back(0);
+  for (const char c : hrp) values.push_back(static_cast<std::uint8_t>(c) & 31);
+  values.insert(values.end(), words.begin(), words.end());
+  values.insert(values.end(), 6, 0);
+  const std::uint32_t checksum = polymod(values) ^ 1;
+  std::string out(hrp);
+  out += '1';
+  for (const auto w : words) out += kAlphabet[w];
+  for (int i = 0; i < 6; ++i) out += kAlphabet[checksum >> (5 * (5 - i)) & 31];
+  return out;
 }
+
+constexpr const char* kPackage = "0x0b212a333c454e576069727b848d969fa8b1bac3ccd5dee7f0f9020b141d262f";
+constexpr const char* kBank = "0xb0b3b6b9bcbfc2c5c8cbced1d4d7dadde0e3e6e9eceff2f5f8fbfe0104070a0d";
+constexpr const char* kBankOwnerCap = "0x7c1";
+constexpr const char* kGasCoin = "0x14212e3b4855626f7c8996a3b0bdcad7e4f1fe0b1825323f4c596673808d9aa7";
+
+// The Move function as a node describes it (sui_getNormalizedMoveFunction); {0}
+// is the package address without leading zeros, as nodes write it.
+constexpr std::string_view kMoveFunction = R"({
+  "visibility": "Public", "isEntry": true, "typeParameters": [{"abilities": ["Drop"]}],
+  "parameters": [
+    {"Reference": {"Struct": {"address": "{0}", "module": "liquidity_pool", "name": "BankOwnerCap", "typeArguments": []}}},
+    {"MutableReference": {"Struct": {"address": "{0}", "module": "liquidity_pool", "name": "Bank", "typeArguments": [{"TypeParameter": 0}]}}},
+    "U64", {"Vector": "U8"}, "U32", {"Vector": {"Vector": "U8"}}, {"Vector": "U8"}, {"Vector": "U8"}, "U8",
+    {"MutableReference": {"Struct": {"address": "0x2", "module": "tx_context", "name": "TxContext", "typeArguments": []}}}
+  ],
+  "return": []
+})";
+
+// The bank contract's ABI for the EVM writer, which only checks that it is one: ERC-20's interface.
+constexpr std::string_view kBankAbi = R"([
+  {"type": "function", "name": "name", "stateMutability": "view", "inputs": [], "outputs": [{"name": "", "type": "string"}]},
+  {"type": "function", "name": "symbol", "stateMutability": "view", "inputs": [], "outputs": [{"name": "", "type": "string"}]},
+  {"type": "function", "name": "decimals", "stateMutability": "view", "inputs": [], "outputs": [{"name": "", "type": "uint8"}]},
+  {"type": "function", "name": "totalSupply", "stateMutability": "view", "inputs": [], "outputs": [{"name": "", "type": "uint256"}]},
+  {"type": "function", "name": "balanceOf", "stateMutability": "view", "inputs": [{"name": "account", "type": "address"}], "outputs": [{"name": "", "type": "uint256"}]},
+  {"type": "function", "name": "allowance", "stateMutability": "view", "inputs": [{"name": "owner", "type": "address"}, {"name": "spender", "type": "address"}], "outputs": [{"name": "", "type": "uint256"}]},
+  {"type": "function", "name": "approve", "stateMutability": "nonpayable", "inputs": [{"name": "spender", "type": "address"}, {"name": "value", "type": "uint256"}], "outputs": [{"name": "", "type": "bool"}]},
+  {"type": "function", "name": "transfer", "stateMutability": "nonpayable", "inputs": [{"name": "to", "type": "address"}, {"name": "value", "type": "uint256"}], "outputs": [{"name": "", "type": "bool"}]},
+  {"type": "function", "name": "transferFrom", "stateMutability": "nonpayable", "inputs": [{"name": "from", "type": "address"}, {"name": "to", "type": "address"}, {"name": "value", "type": "uint256"}], "outputs": [{"name": "", "type": "bool"}]},
+  {"type": "event", "name": "Transfer", "anonymous": false, "inputs": [{"name": "from", "type": "address", "indexed": true}, {"name": "to", "type": "address", "indexed": true}, {"name": "value", "type": "uint256", "indexed": false}]},
+  {"type": "event", "name": "Approval", "anonymous": false, "inputs": [{"name": "owner", "type": "address", "indexed": true}, {"name": "spender", "type": "address", "indexed": true}, {"name": "value", "type": "uint256", "indexed": false}]}
+]
+)";
+
+std::string full_id(const char* text) { return sui::ObjectId::parse(text).value().to_string(); }
 
 }  // namespace
 
+KeeperSui keeper_sui() {
+  const auto seed = keeper_seed();
+  const auto key = sui::KeyPair::from_secret(sui::SignatureScheme::Ed25519, seed).value();
+  std::vector<std::uint8_t> payload{static_cast<std::uint8_t>(sui::SignatureScheme::Ed25519)};
+  payload.insert(payload.end(), seed.begin(), seed.end());
+  const std::string owner = key.address().to_string();
+
+  std::string package_address = full_id(kPackage).substr(2);
+  package_address.erase(0, package_address.find_first_not_of('0'));
+  std::string function(kMoveFunction);
+  for (auto at = function.find("{0}"); at != std::string::npos; at = function.find("{0}", at))
+    function.replace(at, 3, "0x" + package_address);
+
+  KeeperSui k;
+  k.keeper_keypair = bech32_text("suiprivkey", payload);
+  k.package_id = kPackage;
+  k.bank = full_id(kBank);
+  k.bank_owner_cap = full_id(kBankOwnerCap);
+  k.one_time_witness = "LIQUIDITY_POOL";
+  k.node.function = json::parse(function);
+  k.node.objects[full_id(kBankOwnerCap)] = json::object{
+      {"data", {{"objectId", full_id(kBankOwnerCap)},
+                {"version", "17"},
+                {"digest", "29fhXgCBk3tW4DD51VdctfkfFKrG2yaGUxHt4bXZwpah"},
+                {"owner", {{"AddressOwner", owner}}}}}};
+  k.node.objects[full_id(kBank)] = json::object{
+      {"data", {{"objectId", full_id(kBank)},
+                {"version", "4242"},
+                {"digest", "2Dcn51qsTfkAKR6YB51sUjcYtZugmJXe2hw2AjR6Bvdr"},
+                {"owner", {{"Shared", {{"initial_shared_version", 311}}}}}}}};
+  k.node.coin_pages.push_back(json::object{
+      {"data", json::array{json::object{
+                   {"coinType", "0x2::sui::SUI"},
+                   {"coinObjectId", kGasCoin},
+                   {"version", "90001"},
+                   {"digest", "2HdRQRruRvigprFvoCWnfBehKyfZc9mg6XhNxvZ2nvhD"},
+                   {"balance", "5000000000"},
+                   {"previousTransaction", "2RZMt9LwzUzSUNfprdLSUF33gS2Y3EJL3jqN6g6a9oP1"}}}},
+      {"nextCursor", kGasCoin},
+      {"hasNextPage", false}});
+  k.node.gas_price = 750;
+  return k;
+}
+
+void write_bank_abi(const fs::path& file) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << kBankAbi;
+  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
 SimulatedChain::SimulatedChain(orvane_node::Script script, fs::path directory)
-    : orvane(std::move(script)),
-      sui(sui_node::SuiNode::from_vector_node(sui_case().at("node"))),
-      directory_(std::move(directory)) {
+    : orvane(std::move(script)), sui(keeper_sui().node), directory_(std::move(directory)) {
   webhook.set_handler([](const test_http::Request&) {
     test_http::Reply r;
     r.status = 204;
     return r;
   });
   fs::create_directories(directory_ / "abi");
-  fs::copy_file(fs::path(TOLVIK_VECTORS_DIR) / "evm" / "abi" / "ERC20.json",
-                directory_ / "abi" / "bank_impl.json", fs::copy_options::overwrite_existing);
+  write_bank_abi(directory_ / "abi" / "bank_impl.json");
 
-  const auto c = sui_case();
+  const auto keeper = keeper_sui();
   env_ = {
       {"ORVANE_RPC_URL", orvane.url()},
       {"SOLANA_RPC_URL", "http://127.0.0.1:9/"},
       {"SVM_KEEPER_KEYPAIR", kSvmKey},
       {"SUI_RPC_URL", sui.url()},
-      {"SUI_KEEPER_KEYPAIR", config_text(c, "sui_keeper_keypair")},
+      {"SUI_KEEPER_KEYPAIR", keeper.keeper_keypair},
       {"ABI_FILE_ROOT_DIR", (directory_ / "abi").string()},
       {"EVM_BANK_IMPL_CONTRACT_ADDRESS", "0x5FbDB2315678afecb367f032d93F642f64180aa3"},
       {"EVM_KEEPER_KEYPAIR", kEvmKey},
-      {"SUI_BANK", config_text(c, "sui_bank")},
-      {"SUI_BANK_OWNER_CAP", config_text(c, "sui_bank_owner_cap")},
-      {"SUI_PACKAGE_ID", config_text(c, "sui_package_id")},
-      {"SUI_ONE_TIME_WITNESS", config_text(c, "sui_one_time_witness")},
+      {"SUI_BANK", keeper.bank},
+      {"SUI_BANK_OWNER_CAP", keeper.bank_owner_cap},
+      {"SUI_PACKAGE_ID", keeper.package_id},
+      {"SUI_ONE_TIME_WITNESS", keeper.one_time_witness},
       {"DISCORD_URL", webhook.url(kWebhookPath)},
       {"EVM_RPC_URLS", "1;http://127.0.0.1:9/eth|137;http://127.0.0.1:9/polygon"},
       {"TOLVIK_LOG", "info"},

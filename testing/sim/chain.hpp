@@ -1,9 +1,10 @@
 // The keeper's three peers on 127.0.0.1, wired together: a simulated Orvane
-// node, a simulated Sui node holding the bank of the first Sui vector case,
+// node, a simulated Sui node holding the keeper's bank, owner cap and gas coin,
 // and a webhook that records every post. It also writes the ABI directory the
 // keeper needs and gives the fourteen configuration values that point the
-// keeper at these peers. Used by the end-to-end tests, the demo simulator and
-// the epoch latency benchmark.
+// keeper at these peers. Everything is made here, from fixed values: nothing
+// is read from disk. Used by the end-to-end tests, the demo simulator and the
+// epoch latency benchmark.
 #pragma once
 
 #include <filesystem>
@@ -26,11 +27,27 @@ inline constexpr const char* kSvmKey =
 // The webhook's path: its last two segments are the secret part of a Discord URL.
 inline constexpr const char* kWebhookPath = "/api/webhooks/4242/s3cr3t-w3bh00k-t0k3n";
 
+// The keeper's Sui side: its key (Ed25519 from the seed 01 02 ... 20), the
+// object ids it is configured with and the node's view of them (the Move
+// function, the owner cap and a gas coin owned by the key's address, the
+// shared bank, the reference gas price).
+struct KeeperSui {
+  std::string keeper_keypair;  // suiprivkey1...
+  std::string package_id;
+  std::string bank;
+  std::string bank_owner_cap;
+  std::string one_time_witness;
+  sui_node::Scenario node;
+};
+[[nodiscard]] KeeperSui keeper_sui();
+
+// Writes an ERC-20 ABI (a bare JSON array) to `file`; throws when it cannot.
+void write_bank_abi(const std::filesystem::path& file);
+
 class SimulatedChain {
  public:
   // Starts the three peers and writes `directory`/abi/bank_impl.json
-  // (creating `directory`). Throws when the vectors cannot be read or the
-  // directory cannot be written.
+  // (creating `directory`). Throws when the directory cannot be written.
   SimulatedChain(orvane_node::Script script, std::filesystem::path directory);
 
   // The fourteen configuration values (and TOLVIK_LOG=info, NO_COLOR=1), by

@@ -1,20 +1,23 @@
 // tolvik_sim: the keeper's simulated peers for a local run of one epoch.
 //
 //   tolvik_sim [--signers N] [--quorum-not-reached K] [--dir DIR]
+//   tolvik_sim --help
 //
 // Starts the simulated Orvane node (N signers; the epoch's slot index passes
 // 31 on the fourth read; K "Quorum not reached" answers before the signatures),
 // the simulated Sui node and a webhook on 127.0.0.1, writes DIR/.env with the
-// keeper's configuration and DIR/abi/bank_impl.json, and prints
+// keeper's configuration (mode 0600: it holds keys) and DIR/abi/bank_impl.json, and prints
 // "tolvik_sim: ready". It runs until standard input ends or SIGTERM/SIGINT
 // arrives, then prints the chat texts the webhook received and the Move call
 // the Sui node executed. Exit status 0 when the Sui node executed exactly one
 // verified update_merkle_root_state call carrying the signers' aggregate key
-// and signature; 1 otherwise; 2 on bad arguments or a failed start.
+// and signature; 1 otherwise; 2 on bad arguments or a failed start. --help
+// prints the usage and exits 0.
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -36,7 +39,25 @@ namespace fs = std::filesystem;
 namespace sim = tolvik::testing::sim;
 using tolvik::testing::orvane_node::Script;
 
+constexpr const char* kUsage =
+    "usage: tolvik_sim [--signers N] [--quorum-not-reached K] [--dir DIR]\n";
+constexpr const char* kHelp =
+    "Runs the keeper's simulated peers on 127.0.0.1 (Orvane node, Sui node, webhook)\n"
+    "and writes the keeper's configuration to DIR/.env.\n"
+    "\n"
+    "  --signers N             signers of the epoch, 1 to 100000 (default 100)\n"
+    "  --quorum-not-reached K  \"Quorum not reached\" answers before the signatures,\n"
+    "                          0 to 10 (default 1)\n"
+    "  --dir DIR               where .env and abi/bank_impl.json go\n"
+    "                          (default: tolvik-sim-PID in the temporary directory)\n"
+    "  -h, --help              this text\n"
+    "\n"
+    "Stops when standard input ends or on SIGTERM/SIGINT, then prints the chat texts\n"
+    "and the Move call received. Exit status 0 when the Sui node executed one verified\n"
+    "update call, 1 otherwise, 2 on bad arguments or a failed start.\n";
+
 struct Options {
+  bool help = false;
   std::size_t signers = 100;
   std::size_t quorum_not_reached = 1;
   std::optional<fs::path> dir;
@@ -53,6 +74,10 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
+    if (flag == "--help" || flag == "-h") {
+      o.help = true;
+      return o;
+    }
     if (i + 1 >= argc) return std::unexpected(fmt::format("{} needs a value", flag));
     const std::string_view value = argv[++i];
     if (flag == "--dir") {
@@ -71,6 +96,20 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
     }
   }
   return o;
+}
+
+// Writes `text` to `file`, readable by its owner only (it holds keys), also
+// when the file was there before with other permissions.
+void write_secret_file(const fs::path& file, const std::string& text) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const auto n = ::write(fd, text.data() + done, text.size() - done);
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (!ok) throw std::runtime_error("cannot write " + file.string());
 }
 
 std::string hex(std::span<const std::uint8_t> bytes) {
@@ -141,11 +180,12 @@ bool report_call(const sim::SimulatedChain& chain) {
 int main(int argc, char** argv) try {
   const auto options = parse(argc, argv);
   if (!options) {
-    fmt::print(
-        stderr,
-        "tolvik_sim: {}\nusage: tolvik_sim [--signers N] [--quorum-not-reached K] [--dir DIR]\n",
-        options.error());
+    fmt::print(stderr, "tolvik_sim: {}\n{}", options.error(), kUsage);
     return 2;
+  }
+  if (options->help) {
+    fmt::print("{}{}", kUsage, kHelp);
+    return 0;
   }
   // Every thread started from here on leaves SIGTERM and SIGINT to sigwait below.
   sigset_t stop;
@@ -164,11 +204,10 @@ int main(int argc, char** argv) try {
   {
     std::vector<std::pair<std::string, std::string>> values(chain.keeper_env().begin(),
                                                             chain.keeper_env().end());
-    std::ofstream env(dir / ".env", std::ios::trunc);
-    env << "# The keeper's configuration for the simulated chain of tolvik_sim " << ::getpid()
-        << "\n"
-        << sim::env_file_text(values);
-    if (!env.flush()) throw std::runtime_error("cannot write " + (dir / ".env").string());
+    write_secret_file(dir / ".env",
+                      fmt::format("# The keeper's configuration for the simulated chain of "
+                                  "tolvik_sim {}\n{}",
+                                  ::getpid(), sim::env_file_text(values)));
   }
   fmt::print("tolvik_sim: {} signers; Orvane node {}, Sui node {}\n", options->signers,
              chain.orvane.url(), chain.sui.url());

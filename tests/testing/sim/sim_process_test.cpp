@@ -25,12 +25,17 @@ tolvik::testing::ProcessResult run_sim(std::vector<std::string> args) {
 
 TEST(SimProgram, WritesTheConfigurationAndFailsWhenNoUpdateArrives) {
   const auto dir = fs::temp_directory_path() / ("tolvik-sim-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / ".env") << "OLD=1\n";
+  fs::permissions(dir / ".env", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   const auto r = run_sim({"--signers", "4", "--quorum-not-reached", "0", "--dir", dir.string()});
   EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
   EXPECT_THAT(r.out, HasSubstr("tolvik_sim: ready; configuration in " + (dir / ".env").string()));
   EXPECT_THAT(r.out, HasSubstr("--- 0 chat texts received by the webhook ---"));
   EXPECT_THAT(r.out, HasSubstr("Sui node executed 0 transactions; expected 1"));
 
+  // The .env file holds keys: its owner's alone, also when an older one was there.
+  EXPECT_EQ(fs::status(dir / ".env").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   std::ifstream env(dir / ".env");
   const std::string text((std::istreambuf_iterator<char>(env)), {});
   for (const char* name : {"ORVANE_RPC_URL=", "SUI_RPC_URL=", "DISCORD_URL=", "SUI_KEEPER_KEYPAIR=",
@@ -39,6 +44,17 @@ TEST(SimProgram, WritesTheConfigurationAndFailsWhenNoUpdateArrives) {
   }
   EXPECT_TRUE(fs::is_regular_file(dir / "abi" / "bank_impl.json"));
   fs::remove_all(dir);
+}
+
+TEST(SimProgram, HelpPrintsTheUsageAndStartsNothing) {
+  for (const char* flag : {"--help", "-h"}) {
+    const auto r = run_sim({"--signers", "4", flag});
+    EXPECT_EQ(r.exit_code, 0) << flag << r.err;
+    EXPECT_TRUE(r.out.starts_with("usage: tolvik_sim [--signers N]")) << flag << r.out;
+    EXPECT_THAT(r.out, HasSubstr("--quorum-not-reached K")) << flag;
+    EXPECT_THAT(r.out, Not(HasSubstr("ready"))) << flag;
+    EXPECT_EQ(r.err, "") << flag;
+  }
 }
 
 TEST(SimProgram, RefusesBadArguments) {
