@@ -99,10 +99,10 @@ std::vector<Directive> parse_filter(std::string_view text, std::vector<std::stri
     if (item.empty()) continue;
     const auto eq = item.find('=');
     if (eq == std::string_view::npos) {
+      // A bare word is a level or nothing: read as a target name, a misspelt level
+      // ("warning", "infp") would silence everything, ERROR lines included.
       if (auto level = parse_level(item)) {
         out.push_back({"", *level});
-      } else if (valid_target(item)) {
-        out.push_back({std::string(item), Level::Trace});  // a bare target enables all its levels
       } else if (bad) {
         bad->emplace_back(item);
       }

@@ -34,8 +34,9 @@ struct Directive {
   std::optional<Level> level;
 };
 
-// Parses a comma-separated filter ("info", "tolvik=debug,warn", "off").
-// Directives that cannot be parsed are reported through `bad` and skipped.
+// Parses a comma-separated filter ("info", "tolvik=debug,warn", "off"): each
+// directive is a level or `target=level`. Directives that cannot be parsed (a
+// bare word that is not a level among them) are reported through `bad` and skipped.
 [[nodiscard]] std::vector<Directive> parse_filter(std::string_view text,
                                                   std::vector<std::string>* bad = nullptr);
 

@@ -186,14 +186,28 @@ TEST(Service, GivesUpAfterElevenAttemptsThenTriggersTheSameEpochAgain) {
   EXPECT_EQ(run.sui.executed().size(), 1u);
 }
 
+// The ERROR line is the only sign of this failure (the status is 0), so no log
+// filter may hide it: a misspelt level is skipped with a notice, not read as a target.
 TEST(Service, UnreachableSourceChainEndsThePollerWithStatusZero) {
-  KeeperRun run(Script{}, {{"ORVANE_RPC_URL", "http://127.0.0.1:1/rpc?api-key=k3y"}});
-  const auto r = run.start();
-  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_THAT(r.out, HasSubstr("ERROR tolvik: External chain kestrin task exited: "));
-  EXPECT_THAT(r.out, Not(HasSubstr("k3y")));
-  EXPECT_THAT(r.out, Not(HasSubstr("Current orvane epoch info")));
-  EXPECT_TRUE(run.sui.executed().empty());
+  struct Case {
+    const char* filter;
+    const char* notice;  // on standard error; empty: none
+  };
+  const Case cases[] = {
+      {"info", ""},
+      {"warning", "ignoring invalid log filter directive \"warning\"\n"},
+  };
+  for (const auto& c : cases) {
+    KeeperRun run(Script{}, {{"ORVANE_RPC_URL", "http://127.0.0.1:1/rpc?api-key=k3y"},
+                             {"TOLVIK_LOG", c.filter}});
+    const auto r = run.start();
+    EXPECT_EQ(r.exit_code, 0) << c.filter << "\n" << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("ERROR tolvik: External chain kestrin task exited: ")) << c.filter;
+    EXPECT_THAT(r.out, Not(HasSubstr("k3y"))) << c.filter;
+    EXPECT_THAT(r.out, Not(HasSubstr("Current orvane epoch info"))) << c.filter;
+    EXPECT_EQ(r.err, c.notice) << c.filter;
+    EXPECT_TRUE(run.sui.executed().empty()) << c.filter;
+  }
 }
 
 TEST(Service, MalformedKeyInTheSignaturesAnswerEndsThePoller) {

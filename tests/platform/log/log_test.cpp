@@ -120,10 +120,13 @@ TEST(LogFilter, ParsesDirectivesAndReportsBadOnes) {
       {"off,tolvik::processors=trace",
        {{"", std::nullopt}, {"tolvik::processors", Level::Trace}},
        {}},
-      {"tolvik", {{"tolvik", Level::Trace}}, {}},
       {"loud,t{x},tolvik=info,a=b=c,=info,x=,,",
-       {{"loud", Level::Trace}, {"tolvik", Level::Info}},
-       {"t{x}", "a=b=c", "=info", "x="}},
+       {{"tolvik", Level::Info}},
+       {"loud", "t{x}", "a=b=c", "=info", "x="}},
+      // A bare word is a level or unreadable: a misspelt level or a bare target
+      // must not become a target that silences every other line.
+      {"warning, infp,bogus,tolvik", {}, {"warning", "infp", "bogus", "tolvik"}},
+      {"warning,tolvik=info", {{"tolvik", Level::Info}}, {"warning"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> bad;
