@@ -10,7 +10,10 @@
 #include <openssl/x509v3.h>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -18,10 +21,9 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 
 #include <fmt/format.h>
@@ -41,6 +43,8 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr std::uint32_t kHeaderLimit = 1u << 20;
+// Interim 1xx answers a request may get before its real one.
+constexpr int kInterimLimit = 8;
 static_assert((kBodyLimit & (kBodyLimit - 1)) == 0, "the body's growth relies on a power of two");
 // Unparsed bytes a connection may hold: a whole header block, or one chunk header.
 constexpr std::size_t kBufferLimit = kHeaderLimit + (64u << 10);
@@ -96,45 +100,70 @@ using detail::Connection;
 using detail::ConnectionPtr;
 constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 
-// A string body that grows with the bytes received, never past kBodyLimit (the
-// parser enforces the limit; Beast's string_body reserves the declared length).
-struct ReceivedBody {
-  using value_type = std::string;
+// Reads one answer into a Response of its own: the status line, the header
+// fields in the order received (of any length up to the header limit; Beast's
+// own field container throws on one past 64 KiB), and the body, which grows
+// with the bytes received (the base parser enforces the body limit). Trailer
+// fields are read and dropped. Nothing here throws into the I/O: a failure is
+// an error code.
+class AnswerParser final : public bhttp::basic_parser<false> {
+ public:
+  [[nodiscard]] Response& answer() noexcept { return answer_; }
 
-  class reader {
-   public:
-    template <bool isRequest, class Fields>
-    reader(bhttp::header<isRequest, Fields>&, value_type& body) noexcept : body_(body) {}
+ private:
+  using error_code = beast::error_code;
+  using string_view = beast::string_view;
 
-    void init(const boost::optional<std::uint64_t>&, beast::error_code& ec) noexcept { ec = {}; }
+  void on_request_impl(bhttp::verb, string_view, string_view, int, error_code& ec) override {
+    ec = bhttp::error::bad_method;  // never called for an answer
+  }
+  void on_response_impl(int code, string_view reason, int, error_code& ec) override {
+    answer_.status = static_cast<unsigned>(code);
+    guarded(ec, [&] { answer_.reason.assign(reason.data(), reason.size()); });
+  }
+  void on_field_impl(bhttp::field, string_view name, string_view value, error_code& ec) override {
+    if (is_header_done()) return;
+    guarded(ec, [&] {
+      answer_.headers.push_back(
+          Header{std::string(name.data(), name.size()), std::string(value.data(), value.size())});
+    });
+  }
+  void on_header_impl(error_code&) override {}
+  void on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) override {}
+  std::size_t on_body_impl(string_view body, error_code& ec) override {
+    return append(body, ec);
+  }
+  void on_chunk_header_impl(std::uint64_t, string_view, error_code&) override {}
+  std::size_t on_chunk_body_impl(std::uint64_t, string_view body, error_code& ec) override {
+    return append(body, ec);
+  }
+  void on_finish_impl(error_code&) override {}
 
-    template <class ConstBufferSequence>
-    std::size_t put(const ConstBufferSequence& buffers, beast::error_code& ec) noexcept {
-      const std::size_t n = asio::buffer_size(buffers);
-      try {
-        // Capacities are powers of two up to the limit (itself one), so the
-        // string never holds more than the limit whatever its growth policy.
-        if (body_.size() + n > body_.capacity()) {
-          std::size_t capacity = std::max<std::size_t>(2 * body_.capacity(), 64u << 10);
-          while (capacity < body_.size() + n) capacity *= 2;
-          body_.reserve(std::min(capacity, kBodyLimit));
-        }
-        for (const auto b : beast::buffers_range_ref(buffers)) {
-          body_.append(static_cast<const char*>(b.data()), b.size());
-        }
-      } catch (const std::exception&) {
-        ec = make_error_code(std::errc::not_enough_memory);
-        return 0;
-      }
-      ec = {};
-      return n;
+  template <class F>
+  static void guarded(error_code& ec, F&& f) noexcept {
+    try {
+      f();
+    } catch (const std::exception&) {
+      ec = make_error_code(std::errc::not_enough_memory);
     }
+  }
 
-    void finish(beast::error_code& ec) noexcept { ec = {}; }
+  std::size_t append(string_view piece, error_code& ec) noexcept {
+    std::string& body = answer_.body;
+    guarded(ec, [&] {
+      // Capacities are powers of two up to the limit (itself one), so the
+      // string never holds more than the limit whatever its growth policy.
+      if (body.size() + piece.size() > body.capacity()) {
+        std::size_t capacity = std::max<std::size_t>(2 * body.capacity(), 64u << 10);
+        while (capacity < body.size() + piece.size()) capacity *= 2;
+        body.reserve(std::min(capacity, kBodyLimit));
+      }
+      body.append(piece.data(), piece.size());
+    });
+    return ec ? 0 : piece.size();
+  }
 
-   private:
-    value_type& body_;
-  };
+  Response answer_;
 };
 
 // How far a request got; a failure or the time-out is classified by it.
@@ -159,47 +188,88 @@ Failure failure(Step step, std::string_view what, const boost::system::error_cod
   return Failure{step, fmt::format("{}: {}", what, ec.message())};
 }
 
-// The deadline of one request. When it fires it closes the socket in use (an
-// operation in flight ends at once; so does every later one) and cancels a
-// name lookup; no new connection is started after it. Touched only on the
-// request's strand.
+// Why a request was ended from outside its own steps.
+enum class Stop : std::uint8_t { Deadline, Cancelled };
+
+// Ends a request from outside: the deadline, or the caller's cancellation.
+// Stopping closes the socket in use (an operation in flight ends at once; so
+// does every later one) and ends the wait for a name lookup; no new
+// connection is started after it. Touched only on the request's strand.
 struct Watch {
   Connection* current = nullptr;
-  tcp::resolver* resolver = nullptr;
-  bool expired = false;
+  asio::steady_timer* lookup = nullptr;
+  std::optional<Stop> stopped;
 
-  void expire() noexcept {
-    expired = true;
+  void stop(Stop why) noexcept {
+    if (!stopped) stopped = why;
     boost::system::error_code ignored;
     if (current != nullptr) current->socket().close(ignored);
-    if (resolver != nullptr) resolver->cancel();
+    if (lookup != nullptr) lookup->cancel();
   }
 };
 
-// Points the deadline at a connection while this scope uses it.
+// Points the watch at a connection, or at a lookup's wait, while this scope uses it.
+template <class T, T* Watch::*Member>
 class Watching {
  public:
-  explicit Watching(Watch& watch) noexcept : watch_(watch) {}
-  ~Watching() { watch_.current = nullptr; }
+  explicit Watching(Watch& watch, T* what = nullptr) noexcept : watch_(watch) {
+    watch_.*Member = what;
+  }
+  ~Watching() { watch_.*Member = nullptr; }
   Watching(const Watching&) = delete;
   Watching& operator=(const Watching&) = delete;
-  void set(Connection* connection) noexcept { watch_.current = connection; }
+  void set(T* what) noexcept { watch_.*Member = what; }
 
  private:
   Watch& watch_;
 };
+using WatchingConnection = Watching<Connection, &Watch::current>;
+using WatchingLookup = Watching<asio::steady_timer, &Watch::lookup>;
 
-Failure expired(Step step) { return Failure{step, "operation timed out"}; }
+Failure stopped(const Watch& watch, Step step) {
+  return Failure{step, watch.stopped == Stop::Deadline ? "operation timed out"
+                                                       : "operation was canceled"};
+}
+
+using Resolved = std::tuple<boost::system::error_code, tcp::resolver::results_type>;
+
+// Looks up `target`'s host. Asio runs every lookup of a context on its one
+// background thread, where nothing can stop a lookup once it has begun; so the
+// request waits on a timer that the lookup's end or the watch ends, whichever
+// comes first, and a result that comes later is thrown away. A hung name
+// server therefore still holds up every lookup queued behind it, but each
+// request ends at its own deadline.
+asio::awaitable<Resolved> look_up(const detail::Target& target, Watch& watch) {
+  const auto strand = co_await asio::this_coro::executor;
+  struct Lookup {
+    explicit Lookup(const asio::any_io_executor& io)
+        : resolver(io), wake(io, asio::steady_timer::time_point::max()) {}
+    tcp::resolver resolver;
+    asio::steady_timer wake;
+    std::optional<Resolved> result;
+  };
+  auto lookup = std::make_shared<Lookup>(strand);
+  lookup->resolver.async_resolve(
+      target.host, std::to_string(target.port),
+      asio::bind_executor(strand, [lookup](const boost::system::error_code& ec,
+                                           tcp::resolver::results_type results) {
+        lookup->result.emplace(ec, std::move(results));
+        lookup->wake.cancel();
+      }));
+  WatchingLookup watching(watch, &lookup->wake);
+  (void)co_await lookup->wake.async_wait(use_tuple);
+  if (!lookup->result) co_return Resolved{asio::error::operation_aborted, {}};
+  co_return std::move(*lookup->result);
+}
 
 asio::awaitable<std::expected<ConnectionPtr, Failure>> connect(const detail::Target& target,
                                                                detail::Shared& shared,
                                                                Watch& watch,
                                                                const asio::any_io_executor& io) {
-  if (watch.expired) co_return std::unexpected(expired(Step::Connect));
+  if (watch.stopped) co_return std::unexpected(stopped(watch, Step::Connect));
   ConnectionPtr connection(new Connection);
-  Watching watching(watch);
   auto& socket = connection->plain.emplace(io);
-  watching.set(connection.get());
+  WatchingConnection watching(watch, connection.get());
   if (target.host_is_ip) {
     boost::system::error_code ec;
     const auto address = asio::ip::make_address(target.host, ec);
@@ -208,15 +278,11 @@ asio::awaitable<std::expected<ConnectionPtr, Failure>> connect(const detail::Tar
         co_await socket.async_connect(tcp::endpoint(address, target.port), use_tuple);
     if (cec) co_return std::unexpected(failure(Step::Connect, "tcp connect error", cec));
   } else {
-    tcp::resolver resolver(io);
-    watch.resolver = &resolver;
-    const auto [rec, results] =
-        co_await resolver.async_resolve(target.host, std::to_string(target.port), use_tuple);
-    watch.resolver = nullptr;
+    const auto [rec, results] = co_await look_up(target, watch);
     if (rec) co_return std::unexpected(failure(Step::Connect, "dns error", rec));
     boost::system::error_code cec = asio::error::host_not_found;
     for (const auto& entry : results) {
-      if (watch.expired) co_return std::unexpected(expired(Step::Connect));
+      if (watch.stopped) co_return std::unexpected(stopped(watch, Step::Connect));
       boost::system::error_code ignored;
       socket.close(ignored);
       std::tie(cec) = co_await socket.async_connect(entry.endpoint(), use_tuple);
@@ -272,37 +338,39 @@ template <class Stream>
 asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream,
                                                                Connection& connection, Step& step,
                                                                BodyWanted wanted) {
-  std::optional<bhttp::response_parser<ReceivedBody>> parser;
+  std::optional<AnswerParser> parser;
   step = Step::Header;
-  // Interim 1xx answers (other than 101) precede the real one.
-  for (;;) {
+  // Interim 1xx answers (other than 101) precede the real one; a few at most.
+  for (int interim = 0;; ++interim) {
+    if (interim > kInterimLimit) {
+      co_return std::unexpected(Failure{
+          Step::Header,
+          fmt::format("invalid HTTP answer: more than {} interim answers", kInterimLimit)});
+    }
     parser.emplace();
     parser->body_limit(boost::none);  // a declared length is judged below, once the body is wanted
     parser->header_limit(kHeaderLimit);
     const auto [ec, n] =
         co_await bhttp::async_read_header(stream, connection.buffer, *parser, use_tuple);
     if (ec) co_return std::unexpected(failure(Step::Header, "invalid HTTP answer", ec));
-    const unsigned status = parser->get().result_int();
+    const unsigned status = parser->answer().status;
     if (status < 100 || status > 199 || status == 101) break;
   }
 
-  Exchanged out;
-  const auto& head = parser->get();
-  out.response.status = head.result_int();
-  out.response.reason = std::string(head.reason());
-  for (const auto& field : head) {
-    out.response.headers.push_back(
-        Header{std::string(field.name_string()), std::string(field.value())});
-  }
   const auto reusable = [&] {
     return parser->keep_alive() && !parser->need_eof() && connection.buffer.size() == 0;
   };
+  Exchanged out;
   if (parser->is_done()) {
     out.reusable = reusable();
+    out.response = std::move(parser->answer());
     co_return out;
   }
   // An unread body leaves the connection unusable; it is closed with it.
-  if (wanted != nullptr && !wanted(out.response)) co_return out;
+  if (wanted != nullptr && !wanted(parser->answer())) {
+    out.response = std::move(parser->answer());
+    co_return out;
+  }
 
   step = Step::Body;
   if (const auto length = parser->content_length(); length && *length > kBodyLimit) {
@@ -318,7 +386,7 @@ asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream,
   if (ec)
     co_return std::unexpected(failure(Step::Body, "error reading a body from connection", ec));
   out.reusable = reusable();
-  out.response.body = std::move(parser->get().body());
+  out.response = std::move(parser->answer());
   co_return out;
 }
 
@@ -345,12 +413,12 @@ struct Attempt {
   Step& step;
 };
 
-// Connect or reuse, write, read. The deadline, or the caller's cancellation,
-// ends it at the operation in flight; the connection is then dropped with it.
+// Connect or reuse, write, read. The watch ends it at the operation in flight;
+// the connection is then dropped with it.
 asio::awaitable<std::expected<Exchanged, Failure>> attempt(Attempt& a) {
   const detail::PoolKey key{&asio::query(a.io, asio::execution::context), a.target.tls,
                             a.target.host, a.target.port};
-  Watching watching(a.watch);
+  WatchingConnection watching(a.watch);
   ConnectionPtr connection = a.shared.idle->take(key);
   const bool reused = connection != nullptr;
   if (!connection) {
@@ -364,8 +432,7 @@ asio::awaitable<std::expected<Exchanged, Failure>> attempt(Attempt& a) {
   // A kept-alive connection that the server has closed fails on the write;
   // nothing of the request can have been processed, so it goes once more on a
   // new connection.
-  if (!written && reused && !a.watch.expired &&
-      (co_await asio::this_coro::cancellation_state).cancelled() == asio::cancellation_type::none) {
+  if (!written && reused && !a.watch.stopped) {
     watching.set(nullptr);
     connection.reset();
     a.step = Step::Connect;
@@ -379,9 +446,9 @@ asio::awaitable<std::expected<Exchanged, Failure>> attempt(Attempt& a) {
   if (!written) co_return std::unexpected(std::move(written.error()));
 
   auto answer = co_await read_on(*connection, a.step, a.wanted);
-  // Past the deadline the socket is closed and whatever ended the read (a TLS
-  // stream cut short reads as the end of the body) is the time-out.
-  if (a.watch.expired) co_return std::unexpected(expired(a.step));
+  // Once stopped, the socket is closed and whatever ended the read (a TLS
+  // stream cut short reads as the end of the body) is the stop's.
+  if (a.watch.stopped) co_return std::unexpected(stopped(a.watch, a.step));
   if (answer && answer->reusable) {
     watching.set(nullptr);
     a.shared.idle->put(key, std::move(connection));
@@ -389,23 +456,26 @@ asio::awaitable<std::expected<Exchanged, Failure>> attempt(Attempt& a) {
   co_return answer;
 }
 
-Error to_error(const Failure& f, const std::string& endpoint, bool timed_out) {
+Error to_error(Failure f, const std::string& endpoint, const Watch& watch) {
   const ErrorKind kind = f.step == Step::Body ? ErrorKind::Body : ErrorKind::Request;
-  if (timed_out) return Error(kind, endpoint, "operation timed out", 0, {}, true);
-  return Error(kind, endpoint, f.cause);
+  if (watch.stopped == Stop::Deadline) {
+    return Error(kind, endpoint, "operation timed out", 0, {}, true);
+  }
+  if (watch.stopped) f = stopped(watch, f.step);
+  return Error(kind, endpoint, std::move(f.cause));
 }
 
-// One request on the executor it runs on; with a time-out that executor must
-// be a strand, which the deadline's handler shares.
+// One request, on the strand it was spawned on, which the deadline's handler
+// and the caller's cancellation share.
 asio::awaitable<std::expected<Response, Error>> exchange(std::shared_ptr<detail::Shared> shared,
                                                          std::shared_ptr<const Options> options,
                                                          std::string url, std::string body,
                                                          std::vector<Header> headers,
                                                          BodyWanted wanted,
-                                                         asio::any_io_executor io) {
+                                                         asio::any_io_executor io,
+                                                         std::shared_ptr<Watch> watch) {
   std::string endpoint;
   Step step = Step::Connect;
-  auto watch = std::make_shared<Watch>();
   try {
     auto target = detail::parse_target(url);
     if (!target) {
@@ -420,40 +490,62 @@ asio::awaitable<std::expected<Response, Error>> exchange(std::shared_ptr<detail:
     if (options->timeout) {
       deadline.emplace(co_await asio::this_coro::executor, *options->timeout);
       deadline->async_wait([watch](const boost::system::error_code& ec) {
-        if (!ec) watch->expire();
+        if (!ec) watch->stop(Stop::Deadline);
       });
     }
     Attempt a{*shared, *target, *head, body, wanted, *watch, std::move(io), step};
     auto answer = co_await attempt(a);
-    if (!answer) co_return std::unexpected(to_error(answer.error(), endpoint, watch->expired));
+    if (!answer) co_return std::unexpected(to_error(std::move(answer.error()), endpoint, *watch));
     answer->response.endpoint = endpoint;
     co_return std::move(answer->response);
   } catch (const boost::system::system_error& e) {
-    co_return std::unexpected(to_error(failure(step, "error", e.code()), endpoint,
-                                       watch->expired));
+    co_return std::unexpected(to_error(failure(step, "error", e.code()), endpoint, *watch));
   } catch (const std::exception& e) {
     co_return std::unexpected(Error(ErrorKind::Request, endpoint, std::string(e.what())));
   }
 }
 
-// The deadline's handler closes sockets, so a request with a time-out runs on
-// a strand of the caller's executor, which may have several threads.
+// Clears a cancellation slot when the scope ends.
+class SlotGuard {
+ public:
+  explicit SlotGuard(asio::cancellation_slot slot) noexcept : slot_(slot) {}
+  ~SlotGuard() {
+    if (slot_.is_connected()) slot_.clear();
+  }
+  SlotGuard(const SlotGuard&) = delete;
+  SlotGuard& operator=(const SlotGuard&) = delete;
+
+ private:
+  asio::cancellation_slot slot_;
+};
+
+// Every request runs on a strand of the caller's executor (which may have
+// several threads), shared with its deadline's handler. The caller's
+// cancellation reaches it through the watch, dispatched onto that strand by a
+// handler that owns what it touches: a cancellation racing the answer finds
+// the watch alive whichever comes first. (co_spawn's own forwarding would
+// keep a pointer into the finished request's handler.)
 asio::awaitable<std::expected<Response, Error>> post_on(std::shared_ptr<detail::Shared> shared,
                                                         std::shared_ptr<const Options> options,
                                                         std::string url, std::string body,
                                                         std::vector<Header> headers,
                                                         BodyWanted wanted) {
   const auto io = co_await asio::this_coro::executor;
-  if (!options->timeout) {
-    co_return co_await exchange(std::move(shared), std::move(options), std::move(url),
-                                std::move(body), std::move(headers), wanted, io);
-  }
+  const auto slot = (co_await asio::this_coro::cancellation_state).slot();
   try {
+    const auto strand = asio::make_strand(io);
+    auto watch = std::make_shared<Watch>();
+    SlotGuard guard(slot);
+    if (slot.is_connected()) {
+      asio::cancellation_slot(slot).assign([watch, strand](asio::cancellation_type) {
+        asio::dispatch(strand, [watch] { watch->stop(Stop::Cancelled); });
+      });
+    }
     co_return co_await asio::co_spawn(
-        asio::make_strand(io),
+        strand,
         exchange(std::move(shared), std::move(options), std::move(url), std::move(body),
-                 std::move(headers), wanted, io),
-        asio::use_awaitable);
+                 std::move(headers), wanted, io, watch),
+        asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
   } catch (const std::exception& e) {  // no memory left to start the request
     co_return std::unexpected(Error(ErrorKind::Request, {}, std::string(e.what())));
   }

@@ -25,10 +25,13 @@
 
 namespace tolvik::http {
 
-// The largest answer body the client reads (64 MiB), far above any real answer.
+// The largest answer body the client reads (8 MiB), four times the largest real
+// answer (a signatures answer for 10,000 signers is under 2 MB). Every answer
+// read is JSON, and a document of tiny values takes up to twenty times its text
+// in memory, so the limit is what bounds the keeper's memory against a peer.
 // A larger declared length fails before anything is allocated; a streamed body
 // fails as soon as it passes the limit. Either is a Body error.
-inline constexpr std::size_t kBodyLimit = std::size_t{64} << 20;
+inline constexpr std::size_t kBodyLimit = std::size_t{8} << 20;
 
 struct Header {
   std::string name;
@@ -92,9 +95,10 @@ class Error {
 inline std::string debug_text(const Error& e) { return e.debug(); }
 
 struct Options {
-  // Total time for one request, from connecting to the last byte of the answer
-  // that is read; when it runs out the request ends at once with the time-out
-  // error, also while the peer is still sending. None: no limit.
+  // Total time for one request, from the name lookup to the last byte of the
+  // answer that is read; when it runs out the request ends at once with the
+  // time-out error, also while the peer is still sending or the lookup is still
+  // running (see Client::post). None: no limit.
   std::optional<std::chrono::milliseconds> timeout;
   // Sent with every request, before the request's own headers.
   std::vector<Header> default_headers;
@@ -116,11 +120,18 @@ class Client {
 
   // POSTs `body` to `url` with Content-Type application/json unless `headers`
   // sets one. Redirects are not followed: a 3xx comes back as the answer. Any
-  // status is an answer, not an error; see `error_for_status`.
+  // status is an answer, not an error; see `error_for_status`. Up to 8 interim
+  // (1xx) answers may come before it; one more is a Request error.
   // The body is read when `wanted` is null or returns true for the head;
   // otherwise the answer comes back with an empty body and its connection is
   // closed (unless the answer has no body at all). Never throws; every failure
-  // is an Error. Abandoning the coroutine releases its connection.
+  // is an Error. Cancelling or abandoning the coroutine is safe at any moment
+  // and releases its connection.
+  //
+  // Name lookups of one io_context share its one background thread and cannot
+  // be stopped once begun: a request whose lookup outlasts its deadline ends at
+  // the deadline all the same, but a hung name server holds up the lookups
+  // queued behind it, so those requests time out too.
   [[nodiscard]] boost::asio::awaitable<std::expected<Response, Error>> post(
       std::string_view url, std::string body, std::vector<Header> headers = {},
       BodyWanted wanted = nullptr) const;

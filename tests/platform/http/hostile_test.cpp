@@ -35,7 +35,9 @@ std::size_t heap_in_use() {
 #if defined(__SANITIZE_ADDRESS__)
   return __sanitizer_get_current_allocated_bytes();
 #else
-  return mallinfo2().uordblks;
+  // Blocks this large are mapped apart from the arena: count both.
+  const auto info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 #endif
 }
 
@@ -72,7 +74,8 @@ TEST(HostileAnswer, ends_the_request_in_bounded_time_and_memory) {
   const std::string full_chunk =
       fmt::format("{:x}\r\n{}\r\n", 1u << 16, std::string(1u << 16, 'x'));
   enum Over { Plain = 1, Tls = 2, Both = 3 };
-  // Moving 64 MiB costs seconds, so each limit row runs over one transport.
+  // Moving the limit's worth costs time under the sanitizers, so each limit row
+  // runs over one transport.
   const struct {
     const char* name;
     Over over;
@@ -98,11 +101,16 @@ TEST(HostileAnswer, ends_the_request_in_bounded_time_and_memory) {
        ErrorKind::Body, "error reading a body from connection: buffer overflow", 8 << 20},
       {"endless header block", Plain, Reply::endless("HTTP/1.1 200 OK\r\n", "x-a: 1\r\n"), 60s,
        ErrorKind::Request, "invalid HTTP answer: header limit exceeded", 8 << 20},
-      // The two that keep data waiting at every read until the deadline.
+      {"endless interim answers, flat out", Both,
+       Reply::endless("", "HTTP/1.1 100 Continue\r\n\r\n"), 60s, ErrorKind::Request,
+       "invalid HTTP answer: more than 8 interim answers", 8 << 20},
+      // The one that keeps data waiting at every read until the deadline.
       {"endless chunked body of one-byte chunks, flat out", Both,
        Reply::endless(kChunked, "1\r\nx\r\n"), 500ms, ErrorKind::Body, "", 2 * kBodyLimit},
-      {"endless interim answers, flat out", Both,
-       Reply::endless("", "HTTP/1.1 100 Continue\r\n\r\n"), 500ms, ErrorKind::Request, "", 8 << 20},
+      {"a header field past the header limit", Plain,
+       Reply::raw_bytes(fmt::format("HTTP/1.1 200 OK\r\nx-a: {}\r\n\r\n", std::string(2u << 20, 'v')),
+                        true),
+       60s, ErrorKind::Request, "invalid HTTP answer: header limit exceeded", 8 << 20},
   };
   const TestCa ca;
   const TrustOnly trust(ca.file());
@@ -140,6 +148,59 @@ TEST(HostileAnswer, ends_the_request_in_bounded_time_and_memory) {
       EXPECT_LT(peak, c.heap) << "heap taken by the request";
     }
   }
+}
+
+// Fields of any length up to the header limit are read, wherever they stand;
+// interim answers are read up to their bound. Beast's own field container
+// throws on a field past 64 KiB, which would end the process.
+TEST(HostileAnswer, long_fields_and_the_most_interim_answers_are_read) {
+  const std::string name(70'000, 'n');
+  const std::string value(70'000, 'v');
+  const std::string field = name + ": " + value + "\r\n";
+  const std::string final_answer = "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\n{}";
+  std::string interims;
+  for (int i = 0; i < 8; ++i) interims += "HTTP/1.1 100 Continue\r\n\r\n";
+  const struct {
+    const char* name;
+    std::string raw;
+    bool long_field_kept;
+  } cases[] = {
+      {"in the answer's head", "HTTP/1.1 200 OK\r\n" + field + "content-length: 2\r\n\r\n{}",
+       true},
+      {"in an interim answer", "HTTP/1.1 100 Continue\r\n" + field + "\r\n" + final_answer, false},
+      {"in a chunked body's trailer",
+       "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n" + field + "\r\n",
+       false},
+      {"after eight interim answers", interims + final_answer, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Server server;
+    server.push(Reply::raw_bytes(c.raw));
+    boost::asio::io_context context;
+    const auto answer = post(context, make_client(), server.url("/rpc"));
+    ASSERT_TRUE(answer) << answer.error().debug();
+    EXPECT_EQ(answer->status, 200u);
+    EXPECT_EQ(answer->body, "{}");
+    EXPECT_EQ(answer->header(name), c.long_field_kept ? std::optional<std::string_view>(value)
+                                                      : std::nullopt);
+  }
+}
+
+TEST(HostileAnswer, an_answer_at_the_limit_is_read_in_memory_of_its_size) {
+  Server server;
+  server.push(Reply::raw_bytes(
+      fmt::format("HTTP/1.1 200 OK\r\ncontent-length: {}\r\n\r\n{}", kBodyLimit,
+                  std::string(kBodyLimit, 'x'))));
+  boost::asio::io_context context;
+  const Client client = make_client();
+  HeapPeak heap;
+  const auto answer = post(context, client, server.url("/rpc"));
+  const std::size_t peak = heap.stop();
+  ASSERT_TRUE(answer) << answer.error().debug();
+  EXPECT_EQ(answer->body.size(), kBodyLimit);
+  // The body once, the connection's buffer and the test server's own copies.
+  EXPECT_LT(peak, 2 * kBodyLimit);
 }
 
 }  // namespace

@@ -222,6 +222,43 @@ TEST(Abandon, a_cancelled_request_releases_its_connection) {
   EXPECT_EQ(server.connections_accepted(), 2u);
 }
 
+// Requests abandoned just as their answers arrive: the cancellation and the
+// answer race on every round, and the sanitizers see any handler that touches
+// a request already gone.
+TEST(Abandon, timed_requests_abandoned_as_their_answers_arrive_touch_nothing_gone) {
+  Server server;
+  server.set_handler([](const test_http::Request&) { return Reply::json("{}"); });
+  Options options;
+  options.timeout = 10s;
+  const Client client = make_client(options);
+  asio::io_context context;
+  constexpr int kTasks = 8;
+  constexpr int kRounds = 300;
+  int ended = 0;
+  const auto task = [&](int seed) -> asio::awaitable<void> {
+    using namespace asio::experimental::awaitable_operators;
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    // The timer follows the round trip as it is on this machine, firing
+    // between half and one and a half of the last one seen.
+    std::chrono::steady_clock::duration round_trip = 1ms;
+    for (int round = 0; round < kRounds; ++round) {
+      timer.expires_after(round_trip * (50 + (seed * 37 + round * 53) % 100) / 100);
+      const auto started = std::chrono::steady_clock::now();
+      const auto ended_by =
+          co_await (client.post(server.url(), "{}") || timer.async_wait(asio::use_awaitable));
+      if (ended_by.index() == 0) {
+        round_trip = std::chrono::steady_clock::now() - started;
+      } else {
+        round_trip += round_trip / 8;
+      }
+      ++ended;
+    }
+  };
+  for (int i = 0; i < kTasks; ++i) asio::co_spawn(context, task(i), asio::detached);
+  context.run();
+  EXPECT_EQ(ended, kTasks * kRounds);
+}
+
 TEST(Abandon, a_request_dropped_with_its_context_releases_its_connection) {
   Server server;
   Reply slow = Reply::json("{}");
