@@ -31,6 +31,26 @@ void append_code(std::string& out, unsigned code) {
   fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", code);
 }
 
+// The code point of the well-formed sequence of `n` bytes at text[i].
+unsigned code_point(std::string_view text, std::size_t i, std::size_t n) noexcept {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]) & 0x3fu; };
+  switch (n) {
+    case 2: return (static_cast<unsigned char>(text[i]) & 0x1fu) << 6 | at(1);
+    case 3: return (static_cast<unsigned char>(text[i]) & 0x0fu) << 12 | at(1) << 6 | at(2);
+    default:
+      return (static_cast<unsigned char>(text[i]) & 0x07u) << 18 | at(1) << 12 | at(2) << 6 |
+             at(3);
+  }
+}
+
+// Characters a terminal or a chat does not show as themselves: C1 controls, and
+// the bidirectional controls, which make a line display in another order than
+// its bytes.
+bool hidden(unsigned code) noexcept {
+  return (code >= 0x80 && code <= 0x9f) || code == 0x61c || code == 0x200e || code == 0x200f ||
+         (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+}
+
 void escape_into(std::string& out, std::string_view text, bool quotes, Keep keep) {
   const bool keep_layout = keep == Keep::LineFeedsAndTabs;
   for (std::size_t i = 0; i < text.size();) {
@@ -55,15 +75,19 @@ void escape_into(std::string& out, std::string_view text, bool quotes, Keep keep
       continue;
     }
     const std::size_t n = utf8_sequence(text, i);
-    const std::size_t step = n == 0 ? 1 : n;
-    if (n == 2 && u == 0xc2 && static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-      append_code(out, static_cast<unsigned char>(text[i + 1]));
-    } else if (n == 0 && u <= 0x9f) {
+    if (n == 0) {
+      // A byte outside any well-formed sequence: shown as its Latin-1 character,
+      // escaped, so that a lone 0x9b reads as the C1 CSI it would be taken for.
       append_code(out, u);
-    } else {
-      out.append(text.substr(i, step));
+      ++i;
+      continue;
     }
-    i += step;
+    if (const unsigned code = code_point(text, i, n); hidden(code)) {
+      append_code(out, code);
+    } else {
+      out.append(text.substr(i, n));
+    }
+    i += n;
   }
 }
 

@@ -23,8 +23,8 @@
 
 namespace tolvik::debug {
 
-// Appends `text` quoted, escaping '"', '\\' and every control character as
-// `append_escaped` does. Other bytes (UTF-8 included) pass through unchanged.
+// Appends `text` quoted, escaping '"', '\\' and every character `append_escaped`
+// escapes. Other characters (well-formed UTF-8 included) pass through unchanged.
 void append_quoted(std::string& out, std::string_view text);
 [[nodiscard]] std::string quoted(std::string_view text);
 
@@ -35,13 +35,15 @@ enum class Keep : std::uint8_t {
 };
 
 // Appends `text` with every control character escaped: \n, \r, \t, \0, and
-// \u{hex} for the rest of U+0000-U+001F, U+007F and U+0080-U+009F (C1, UTF-8
-// C2 80 to C2 9F). A byte 0x80-0x9F outside a well-formed UTF-8 sequence is
-// taken as that C1 character. Quotes, backslashes and every other byte pass
-// through unchanged. Never throws except on allocation failure.
+// \u{hex} for the rest of U+0000-U+001F, U+007F, U+0080-U+009F (C1) and the
+// bidirectional controls U+061C, U+200E, U+200F, U+202A-U+202E and
+// U+2066-U+2069. A byte outside a well-formed UTF-8 sequence is escaped as
+// \u{hex} of its own value (0x9b as \u{9b}, the C1 character it would be taken
+// for). Quotes, backslashes and every other character pass through unchanged,
+// so the result is well-formed UTF-8. Never throws except on allocation failure.
 void append_escaped(std::string& out, std::string_view text, Keep keep = Keep::None);
 // A text from outside made fit to stand inside one of the service's own texts:
-// `text` with every control character escaped, line feeds and tabs included.
+// `text` escaped as above, line feeds and tabs included.
 [[nodiscard]] std::string escaped(std::string_view text);
 
 // The debug text of a value: types opt in with a free function `debug_text(const T&)`
