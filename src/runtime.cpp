@@ -1,5 +1,6 @@
 #include "src/runtime.hpp"
 
+#include <cxxabi.h>
 #include <fmt/format.h>
 #include <sched.h>
 
@@ -9,6 +10,9 @@
 #include <cstdlib>
 #include <exception>
 #include <thread>
+#include <typeinfo>
+
+#include "platform/core/debug.hpp"
 
 namespace tolvik {
 namespace {
@@ -21,6 +25,40 @@ std::string describe(const std::exception_ptr& e) {
   } catch (...) {
     return "unknown exception";
   }
+}
+
+std::string demangled(const char* name) {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  std::string out = status == 0 && readable ? readable : name;
+  std::free(readable);
+  return out;
+}
+
+// "<type>: <what>" of the exception being handled, or "<type>" when it is not a
+// std::exception. Call inside a handler only.
+std::string name_current_exception() {
+  try {
+    throw;
+  } catch (const std::exception& ex) {
+    return demangled(typeid(ex).name()) + ": " + ex.what();
+  } catch (...) {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return type ? demangled(type->name()) : std::string("an exception of unknown type");
+  }
+}
+
+[[noreturn]] void on_terminate() noexcept {
+  try {
+    if (std::current_exception()) {
+      write_diagnostic("the process ended on an uncaught exception: " + name_current_exception());
+    } else {
+      write_diagnostic("the process ended: terminate called without an exception");
+    }
+  } catch (...) {
+    std::fputs("the process ended on an uncaught exception\n", stderr);
+  }
+  end_process(101);
 }
 
 }  // namespace
@@ -54,7 +92,7 @@ boost::asio::any_io_executor Runtime::main_executor() noexcept { return main_.ge
 
 void Runtime::spawn(boost::asio::awaitable<void> task) {
   boost::asio::co_spawn(*pool_, std::move(task), [](const std::exception_ptr& e) {
-    if (e) std::fprintf(stderr, "a spawned task failed: %s\n", describe(e).c_str());
+    if (e) write_diagnostic("a spawned task failed: " + describe(e));
   });
 }
 
@@ -79,11 +117,29 @@ void Runtime::shutdown() noexcept {
   main_.stop();
 }
 
+void write_diagnostic(std::string_view text) noexcept {
+  try {
+    std::string line;
+    line.reserve(text.size() + 1);
+    debug::append_escaped(line, text, debug::Keep::LineFeedsAndTabs);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  } catch (...) {
+    // Out of memory: the text cannot be made safe, so none of it is written.
+    std::fputs("(a message could not be written: out of memory)\n", stderr);
+  }
+}
+
 void start_up_failure(std::string_view what, std::string_view cause) noexcept {
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(what.size()), what.data(),
-               static_cast<int>(cause.size()), cause.data());
+  try {
+    write_diagnostic(fmt::format("{}: {}", what, cause));
+  } catch (...) {
+    write_diagnostic(what);
+  }
   end_process(101);
 }
+
+void end_process_on_uncaught_exceptions() noexcept { std::set_terminate(&on_terminate); }
 
 void end_process(int status) noexcept {
   std::fflush(stdout);

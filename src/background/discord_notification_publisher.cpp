@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/debug.hpp"
 #include "platform/log/log.hpp"
 
 namespace tolvik::background::discord_notification_publisher {
@@ -95,8 +96,9 @@ asio::awaitable<void> start_publishing_discord_notifications(
   options.timeout = post_timeout;
   auto client = http::Client::build(std::move(options));
   if (!client) {
+    // Escaped like every text of the process on standard error.
     std::fprintf(stderr, "Failed building the discord publisher's HTTP client: %s\n",
-                 client.error().display().c_str());
+                 debug::escaped(client.error().display()).c_str());
     co_return;
   }
   const auto strand = asio::make_strand(co_await asio::this_coro::executor);

@@ -407,10 +407,26 @@ TEST(Service, HostilePeersAreBoundedAndReportedOnce) {
 }
 
 TEST(Service, StartUpFailuresExit101WithoutChat) {
+  // Sui nodes whose texts reach the start-up failure: a JSON-RPC error whose code
+  // and message are not text, and a status whose reason phrase is a lone 0x9b.
+  tolvik::test_http::Server error_sui;
+  error_sui.set_handler([](const tolvik::test_http::Request&) {
+    return tolvik::test_http::Reply::json(json::serialize(json::object{
+        {"jsonrpc", "2.0"},
+        {"id", 1},
+        {"error",
+         {{"code", "\xc2\x9b" "2J\xc2\x85\xe2\x80\xae" "1-"},
+          {"message", {{"text", "\xe2\x80\xae" "gnp.exe"}}}}}}));
+  });
+  tolvik::test_http::Server status_sui;
+  status_sui.set_handler([](const tolvik::test_http::Request&) {
+    return tolvik::test_http::Reply::raw_bytes(
+        "HTTP/1.1 599 \x9b" "2J\xe2\x80\xae\r\ncontent-length: 0\r\n\r\n");
+  });
   const struct {
     const char* name;
     std::map<std::string, std::string> overrides;
-    const char* cause;  // named on standard error
+    std::string cause;  // named on standard error
   } cases[] = {
       {"no bank_impl.json", {{"ABI_FILE_ROOT_DIR", "/nonexistent-abi-dir"}}, "bank_impl.json"},
       {"Sui node unreachable", {{"SUI_RPC_URL", "http://127.0.0.1:1/"}}, "Connection refused"},
@@ -418,12 +434,23 @@ TEST(Service, StartUpFailuresExit101WithoutChat) {
       {"OpenSSL without a usable provider",
        {{"OPENSSL_CONF", TOLVIK_SOURCE_DIR "/testing/openssl/missing_provider.cnf"}},
        "builder error: the TLS context cannot be set up: error:"},
+      // What the node sent stands escaped as in the log: C1, bidirectional
+      // controls and bytes that are not UTF-8.
+      {"a JSON-RPC error with a code and message that are not text",
+       {{"SUI_RPC_URL", error_sui.url()}},
+       R"("\u{9b}2J\u{85}\u{202e}1-")"},
+      {"a reason phrase of a lone 0x9b",
+       {{"SUI_RPC_URL", status_sui.url()}},
+       R"(599 \u{9b}2J\u{202e})"},
   };
   for (const auto& c : cases) {
     KeeperRun run(Script{}, c.overrides);
     const auto r = run.start();
     EXPECT_EQ(r.exit_code, 101) << c.name << "\n" << r.out << r.err;
-    EXPECT_THAT(r.err, HasSubstr(c.cause)) << c.name;
+    EXPECT_THAT(r.err, HasSubstr(c.cause)) << c.name << "\n" << r.err;
+    for (const char* raw : {"\x9b", "\x85", "\xe2\x80\xae"}) {
+      EXPECT_THAT(r.err, Not(HasSubstr(raw))) << c.name;
+    }
     EXPECT_TRUE(run.webhook.requests().empty()) << c.name;
     EXPECT_TRUE(run.orvane.requests().empty()) << c.name;
   }

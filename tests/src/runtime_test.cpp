@@ -1,14 +1,19 @@
 #include "src/runtime.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 using boost::asio::awaitable;
@@ -120,4 +125,58 @@ TEST(Runtime, TheBodyReturningEndsBlockOnEvenWithWorkLeftOnTheMainThread) {
   auto rt = tolvik::Runtime::build(1);
   ASSERT_TRUE(rt.has_value());
   EXPECT_TRUE((*rt)->block_on(leave_a_timer_on_the_main_thread(**rt)).has_value());
+}
+
+// An exception out of a completion handler (no coroutine around it to catch it)
+// ends the process with status 101 and its name on standard error, escaped:
+// never an abort, never a hang.
+TEST(RuntimeDeathTest, AnExceptionOutOfAHandlerEndsTheProcessWith101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  using testing::AllOf;
+  using testing::HasSubstr;
+  using testing::Not;
+  const auto throw_peer_text = [] {
+    throw std::length_error("field value \x9b" "2J \xe2\x80\xae" "too large");
+  };
+  const std::string named =
+      R"(the process ended on an uncaught exception: std::length_error: field value \u{9b}2J )"
+      R"(\u{202e}too large)";
+  struct Case {
+    const char* name;
+    std::function<awaitable<void>(tolvik::Runtime&)> body;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"on a worker thread",
+       [&](tolvik::Runtime& rt) -> awaitable<void> {
+         boost::asio::post(rt.worker_executor(), throw_peer_text);
+         co_await sleep_for(30s);
+       },
+       named},
+      {"on the main thread",
+       [&](tolvik::Runtime& rt) -> awaitable<void> {
+         boost::asio::post(rt.main_executor(), throw_peer_text);
+         co_await sleep_for(30s);
+       },
+       named},
+      {"not a std::exception",
+       [](tolvik::Runtime& rt) -> awaitable<void> {
+         boost::asio::post(rt.worker_executor(), [] { throw 42; });
+         co_await sleep_for(30s);
+       },
+       "the process ended on an uncaught exception: int"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // As in main: nothing above the run time catches, the exception leaves the thread.
+    const auto run = [&]() noexcept {
+      tolvik::end_process_on_uncaught_exceptions();
+      auto rt = tolvik::Runtime::build(2);
+      if (!rt) std::abort();
+      (void)(*rt)->block_on(c.body(**rt));
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(101),
+                AllOf(HasSubstr(c.message + "\n"), Not(HasSubstr("\x9b")),
+                      Not(HasSubstr("\xe2\x80\xae"))));
+  }
 }
