@@ -8,6 +8,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
 #include <cstdio>
@@ -28,6 +29,8 @@ std::string webhook_message(std::string_view content) {
   boost::json::object message;
   message["username"] = kUsername;
   message["content"] = content;
+  // No mention in a text pings anyone: texts quote what nodes answer.
+  message["allowed_mentions"] = boost::json::object{{"parse", boost::json::array{}}};
   return boost::json::serialize(message);
 }
 

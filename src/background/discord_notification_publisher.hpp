@@ -27,9 +27,11 @@ inline constexpr std::size_t kBatchLimit = 100;
 // Bound on one POST, so a webhook that never answers cannot hold up every later batch.
 inline constexpr std::chrono::milliseconds kPostTimeout = std::chrono::seconds(30);
 
-// Posts {"username":"Mainnet Kestrin","content":<text>} (compact JSON, `text`
-// unchanged) to `url` with Content-Type application/json. Returns the answer whatever its status,
-// or the client's error when the request cannot be sent or no answer arrives. Never throws.
+// Posts {"username":"Mainnet Kestrin","content":<text>,"allowed_mentions":{"parse":[]}}
+// (compact JSON, `text` unchanged) to `url` with Content-Type application/json;
+// the last member keeps @everyone, @here and user or role mentions from
+// pinging. Returns the answer whatever its status, or the client's error when
+// the request cannot be sent or no answer arrives. Never throws.
 [[nodiscard]] boost::asio::awaitable<std::expected<http::Response, http::Error>>
 send_discord_message(http::Client client, std::string url, std::string text);
 

@@ -1,5 +1,6 @@
 #include "src/processors/signature_collection.hpp"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
@@ -165,7 +166,38 @@ asio::awaitable<Error> hand_off(const Collection& c,
   end_process(0);
 }
 
+bool continuation_byte(char c) noexcept { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+// The number of characters (code points) of UTF-8 `text`.
+std::size_t characters(std::string_view text) noexcept {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !continuation_byte(c); }));
+}
+
 }  // namespace
+
+std::string quorum_warning(std::uint64_t epoch, std::string_view answer) {
+  std::string text = fmt::format(
+      "__**WARNING**__ Orvane epoch progressed to: {} but quorum not reached. Rpc Response: `",
+      epoch);
+  constexpr std::string_view kCut = "…";
+  // The room left for the answer: the closing backtick follows it.
+  const std::size_t room = kChatLimit - characters(text) - 1;
+  if (characters(answer) <= room) {
+    text += answer;
+  } else {
+    // Cut before the first byte of a character, never inside one.
+    std::size_t kept = 0;
+    std::size_t end = 0;
+    for (; end < answer.size(); ++end) {
+      if (!continuation_byte(answer[end]) && kept++ == room - characters(kCut)) break;
+    }
+    text += answer.substr(0, end);
+    text += kCut;
+  }
+  text += '`';
+  return text;
+}
 
 std::string cross_chain_request(std::string_view method, std::string param) {
   boost::json::array params;
@@ -185,10 +217,7 @@ asio::awaitable<std::expected<void, Error>> collect_signatures(Collection c) {
 
     const std::string compact = boost::json::serialize(*parsed);
     if (compact.find(kQuorumMarker) != std::string::npos) {
-      notify(*c.notifications,
-             fmt::format("__**WARNING**__ Orvane epoch progressed to: {} but quorum not reached. "
-                         "Rpc Response: `{}`",
-                         c.latest_finalized_epoch, compact));
+      notify(*c.notifications, quorum_warning(c.latest_finalized_epoch, compact));
       c.retries += 1;
       log::warn(kLogTarget, "Epoch progressed but quorum not reached. Retrying...");
       co_await pause(kRetryPause);

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -33,6 +35,15 @@ struct Collection {
 // fails with the error of a request, a decoding or an aggregation; after a
 // hand-off it ends the process with status 0 and does not return.
 [[nodiscard]] boost::asio::awaitable<std::expected<void, Error>> collect_signatures(Collection c);
+
+// Discord refuses a message of more characters (code points) than this.
+inline constexpr std::size_t kChatLimit = 2000;
+
+// The chat warning of an answer without a quorum: it quotes `answer` (the
+// node's compact JSON, UTF-8) in a code span, whole when the text fits in
+// kChatLimit characters, else cut after as many characters as fit with "…"
+// before the closing backtick.
+[[nodiscard]] std::string quorum_warning(std::uint64_t epoch, std::string_view answer);
 
 // {"jsonrpc":"2.0","id":1,"method":<method>,"params":[<param>]}
 [[nodiscard]] std::string cross_chain_request(std::string_view method, std::string param);

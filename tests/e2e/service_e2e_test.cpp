@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/json/parse.hpp>
@@ -122,8 +123,18 @@ std::vector<std::uint8_t> bcs_bytes(const std::array<std::uint8_t, N>& b) {
 }
 
 TEST(Service, HandsOneEpochToSuiAfterQuorumAndExits) {
-  KeeperRun run(Script{.epoch = 7, .slot_indexes = {40, 10, 31, 40}, .quorum_not_reached = 2, .signers = 5,
-                 .leaf_index = (std::uint64_t{1} << 32) + 9});
+  Script script{.epoch = 7, .slot_indexes = {40, 10, 31, 40}, .quorum_not_reached = 2, .signers = 5,
+                .leaf_index = (std::uint64_t{1} << 32) + 9};
+  // The first answer without a quorum is longer than a chat message may be.
+  std::string long_message = "Quorum not reached `@everyone ";
+  for (int i = 0; i < 3000; ++i) long_message += "\xc3\xa9";
+  script.tamper_body = [&long_message, first = true](const std::string& method,
+                                                       std::string& body) mutable {
+    if (method != "getBlsMerkleRootSignatures" || !std::exchange(first, false)) return;
+    body = json::serialize(json::object{
+        {"jsonrpc", "2.0"}, {"error", {{"code", -32000}, {"message", long_message}}}, {"id", 1}});
+  };
+  KeeperRun run(std::move(script));
   const auto r = run.start();
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
@@ -163,7 +174,17 @@ TEST(Service, HandsOneEpochToSuiAfterQuorumAndExits) {
   EXPECT_EQ(pure_argument(tx, 8), (std::vector<std::uint8_t>{254}));
 
   const auto chat = run.chat();
-  EXPECT_EQ(count_prefixed(chat, "__**WARNING**__ Orvane epoch progressed to: 7 but quorum not reached. Rpc Response: `"), 2u);
+  const std::string warning = "__**WARNING**__ Orvane epoch progressed to: 7 but quorum not reached. Rpc Response: `";
+  EXPECT_EQ(count_prefixed(chat, warning), 2u);
+  // The long answer is cut to fit Discord's 2,000 characters: after the 85 of the
+  // warning and 51 of the answer's start, 1,862 of the message (its 30 ASCII
+  // characters and 1,832 é of two bytes each), "…" and the backtick. The short
+  // answer is quoted whole.
+  const std::string cut = warning + R"({"jsonrpc":"2.0","error":{"code":-32000,"message":")" +
+                          long_message.substr(0, 30 + 2 * 1832) + "\xe2\x80\xa6`";
+  const std::string whole = warning + R"({"jsonrpc":"2.0","error":{"code":-32000,"message":"Quorum not reached for epoch 7"},"id":1}`)";
+  EXPECT_THAT(chat, testing::Contains(cut));
+  EXPECT_THAT(chat, testing::Contains(whole));
   EXPECT_EQ(count_prefixed(chat, "__**SUI**__"), 1u);
   // Ten seconds pass between the hand-off, which follows the proof request, and the end.
   const auto after_proof_request = run.ended - requests.back().at;

@@ -93,14 +93,18 @@ TEST(DiscordPublisher, posts_each_text_at_once_as_the_webhook_message) {
     std::string text;
     std::string body;
   };
+  // Mentions in a text stay as they are; the last member keeps them from pinging.
+  const std::string no_pings = R"(,"allowed_mentions":{"parse":[]}})";
   const std::vector<Case> cases = {
       {"plain", "__**WARNING**__ quorum not reached",
-       R"({"username":"Mainnet Kestrin","content":"__**WARNING**__ quorum not reached"})"},
-      {"empty", "", R"({"username":"Mainnet Kestrin","content":""})"},
+       R"({"username":"Mainnet Kestrin","content":"__**WARNING**__ quorum not reached")" + no_pings},
+      {"empty", "", R"({"username":"Mainnet Kestrin","content":"")" + no_pings},
       {"escapes", "say \"hi\" C:\\dir\nnext\r\tline",
-       R"({"username":"Mainnet Kestrin","content":"say \"hi\" C:\\dir\nnext\r\tline"})"},
+       R"({"username":"Mainnet Kestrin","content":"say \"hi\" C:\\dir\nnext\r\tline")" + no_pings},
       {"utf-8", "epoch 7 \xE2\x9C\x93 \xC3\xBC",
-       "{\"username\":\"Mainnet Kestrin\",\"content\":\"epoch 7 \xE2\x9C\x93 \xC3\xBC\"}"},
+       "{\"username\":\"Mainnet Kestrin\",\"content\":\"epoch 7 \xE2\x9C\x93 \xC3\xBC\"" + no_pings},
+      {"mentions", "`x` @everyone @here <@&42> <@7>",
+       R"({"username":"Mainnet Kestrin","content":"`x` @everyone @here <@&42> <@7>")" + no_pings},
   };
   Capture capture;
   Server webhook;

@@ -1,0 +1,62 @@
+#include "src/processors/signature_collection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using tolvik::processors::orvane_epoch_poller::kChatLimit;
+using tolvik::processors::orvane_epoch_poller::quorum_warning;
+
+constexpr std::string_view kHead =
+    "__**WARNING**__ Orvane epoch progressed to: 7 but quorum not reached. Rpc Response: `";
+
+std::size_t code_points(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+  return n;
+}
+
+std::string repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A Discord message holds at most 2,000 characters: a longer answer is cut so
+// that the warning still fits, never inside a character.
+TEST(QuorumWarning, QuotesTheAnswerWholeOrCutToTheChatLimit) {
+  const std::size_t room = kChatLimit - kHead.size() - 1;  // the head is ASCII
+  const std::string ell = "\xe2\x80\xa6";                 // "…"
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::string quoted;  // between the head and the closing backtick
+  };
+  const Case cases[] = {
+      {"a short answer", R"({"error":{"message":"Quorum not reached"}})",
+       R"({"error":{"message":"Quorum not reached"}})"},
+      {"a backtick and mentions, quoted as they are", R"({"m":"` @everyone <@&1>"})",
+       R"({"m":"` @everyone <@&1>"})"},
+      {"exactly as long as fits", std::string(room, 'a'), std::string(room, 'a')},
+      {"one character too many", std::string(room + 1, 'a'), std::string(room - 1, 'a') + ell},
+      // Two-byte characters count once each, as Discord counts them.
+      {"characters of two bytes that fit", repeat("\xc3\xa9", room), repeat("\xc3\xa9", room)},
+      {"characters of two bytes, cut", repeat("\xc3\xa9", room + 5),
+       repeat("\xc3\xa9", room - 1) + ell},
+      // The cut falls where a four-byte character begins: it goes whole.
+      {"a four-byte character at the cut", std::string(room - 2, 'a') + repeat("\xf0\x9f\x98\x80", 3),
+       std::string(room - 2, 'a') + "\xf0\x9f\x98\x80" + ell},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = quorum_warning(7, c.answer);
+    EXPECT_EQ(text, std::string(kHead) + c.quoted + "`");
+    EXPECT_LE(code_points(text), kChatLimit);
+  }
+}
+
+}  // namespace
