@@ -12,7 +12,9 @@
 #include <boost/json/serialize.hpp>
 #include <gtest/gtest.h>
 
+#include "platform/http/client.hpp"
 #include "platform/log/log.hpp"
+#include "testing/heap.hpp"
 #include "testing/http/server.hpp"
 #include "testing/run.hpp"
 
@@ -138,6 +140,39 @@ TEST(HttpSender, TurnsAnswersIntoResultsOrErrors) {
     EXPECT_EQ(requests.size(), c.posts);
     for (const auto& q : requests) EXPECT_EQ(q.body, requests.front().body) << "one id per send";
   }
+}
+
+// The answer a peer can make cost the most: as long as the client reads, of the
+// tiniest values. The document read from it stays a bounded multiple of the
+// limit, well inside the keeper's 512 MiB; one byte more is refused unread.
+TEST(HttpSender, AnswersOfTinyValuesUpToTheLimitTakeBoundedMemory) {
+  constexpr std::size_t kLimit = tolvik::http::kBodyLimit;
+  std::string at_limit = R"({"jsonrpc":"2.0","id":0,"result":[)";
+  std::size_t elements = 1;
+  for (; at_limit.size() + 10 <= kLimit; ++elements) at_limit += R"({"":0},)";
+  at_limit += "0]";
+  at_limit.append(kLimit - 1 - at_limit.size(), ' ');
+  at_limit += '}';
+  ASSERT_EQ(at_limit.size(), kLimit);
+  std::string past_limit = at_limit + ' ';
+
+  tolvik::test_http::Server server;
+  server.push(Reply::json(std::move(at_limit)));
+  server.push(Reply::json(std::move(past_limit)));
+  auto sender = sender_for(server.url());
+  {
+    tolvik::testing::HeapPeak heap;
+    const auto read = send_once(*sender);
+    const std::size_t peak = heap.stop();
+    ASSERT_TRUE(read) << debug_text(read.error());
+    EXPECT_EQ(read->as_array().size(), elements);
+    EXPECT_LT(peak, 256u << 20);
+  }
+  const auto refused = send_once(*sender);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(debug_text(refused.error()).find("body larger than the limit of 8388608 bytes"),
+            std::string::npos)
+      << debug_text(refused.error());
 }
 
 TEST(HttpSender, UnreadableErrorMemberBecomesRequestErrorQuotingIt) {

@@ -2,8 +2,6 @@
 // bounded time and memory, over plain and TLS connections alike.
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -11,11 +9,7 @@
 
 #include <fmt/format.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// From AddressSanitizer's run-time: bytes in live allocations.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
+#include "testing/heap.hpp"
 #include "testing/http/server.hpp"
 #include "testing/http/test_ca.hpp"
 #include "tests/platform/http/support.hpp"
@@ -30,42 +24,7 @@ using testing_support::make_client;
 using testing_support::post;
 using testing_support::TrustOnly;
 using namespace std::chrono_literals;
-
-std::size_t heap_in_use() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  // Blocks this large are mapped apart from the arena: count both.
-  const auto info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-#endif
-}
-
-// The most heap in use, above what was in use when it started, sampled every
-// millisecond while it lives.
-class HeapPeak {
- public:
-  HeapPeak()
-      : base_(heap_in_use()), sampler_([this] {
-          while (!done_) {
-            const std::size_t now = heap_in_use();
-            if (now > base_) peak_ = std::max(peak_.load(), now - base_);
-            std::this_thread::sleep_for(1ms);
-          }
-        }) {}
-  ~HeapPeak() { stop(); }
-  std::size_t stop() {
-    done_ = true;
-    if (sampler_.joinable()) sampler_.join();
-    return peak_;
-  }
-
- private:
-  std::size_t base_;
-  std::atomic<bool> done_{false};
-  std::atomic<std::size_t> peak_{0};
-  std::thread sampler_;
-};
+using tolvik::testing::HeapPeak;
 
 const std::string kChunked = "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n";
 const std::string kLimitText = fmt::format("body larger than the limit of {} bytes", kBodyLimit);
