@@ -30,6 +30,15 @@ std::uint32_t polymod_step(std::uint32_t chk, std::uint8_t value) noexcept {
   return chk;
 }
 
+// The checksum state after the human-readable part, as both directions begin.
+std::uint32_t polymod_of_hrp(std::string_view hrp) noexcept {
+  std::uint32_t chk = 1;
+  for (const char c : hrp) chk = polymod_step(chk, static_cast<std::uint8_t>(c >> 5));
+  chk = polymod_step(chk, 0);
+  for (const char c : hrp) chk = polymod_step(chk, static_cast<std::uint8_t>(c & 31));
+  return chk;
+}
+
 char to_lower(char c) noexcept {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -90,10 +99,7 @@ std::expected<Decoded, DecodeError> decode(std::string_view text) noexcept {
     data.push_back(static_cast<std::uint8_t>(v));
   }
 
-  std::uint32_t chk = 1;
-  for (const char c : out.hrp) chk = polymod_step(chk, static_cast<std::uint8_t>(c >> 5));
-  chk = polymod_step(chk, 0);
-  for (const char c : out.hrp) chk = polymod_step(chk, static_cast<std::uint8_t>(c & 31));
+  std::uint32_t chk = polymod_of_hrp(out.hrp);
   for (const auto v : data) chk = polymod_step(chk, v);
   if (chk == kBech32mConst) return std::unexpected(DecodeError::Bech32mChecksum);
   if (chk != kBech32Const) return std::unexpected(DecodeError::InvalidChecksum);
@@ -121,6 +127,27 @@ std::expected<std::vector<std::uint8_t>, DecodeError> words_to_bytes(
   if (bits > 4 || (acc & ((1u << bits) - 1)) != 0) {
     return std::unexpected(DecodeError::InvalidPadding);
   }
+  return out;
+}
+
+std::string encode(std::string_view hrp, std::span<const std::uint8_t> bytes) {
+  std::string out(hrp);
+  out += '1';
+  std::uint32_t chk = polymod_of_hrp(hrp);
+  const auto put = [&](std::uint32_t word) {
+    out += kAlphabet[word];
+    chk = polymod_step(chk, static_cast<std::uint8_t>(word));
+  };
+  std::uint32_t acc = 0;
+  unsigned bits = 0;
+  for (const auto b : bytes) {
+    acc = ((acc << 8) | b) & 0xfff;
+    for (bits += 8; bits >= 5; bits -= 5) put((acc >> (bits - 5)) & 31);
+  }
+  if (bits > 0) put((acc << (5 - bits)) & 31);
+  for (int i = 0; i < 6; ++i) chk = polymod_step(chk, 0);
+  chk ^= kBech32Const;
+  for (int i = 0; i < 6; ++i) out += kAlphabet[(chk >> (5 * (5 - i))) & 31];
   return out;
 }
 

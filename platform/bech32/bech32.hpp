@@ -1,5 +1,5 @@
-// Bech32 text decoding as BIP-173 defines it (the original checksum, not
-// Bech32m), and the 5-bit to 8-bit regrouping of its data part.
+// Bech32 texts as BIP-173 defines them (the original checksum, not Bech32m):
+// decoding, the 5-bit to 8-bit regrouping of the data part, and encoding.
 #pragma once
 
 #include <cstdint>
@@ -40,5 +40,10 @@ struct Decoded {
 // left over and they must be zero, else InvalidPadding.
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, DecodeError> words_to_bytes(
     std::span<const std::uint8_t> words) noexcept;
+
+// The BIP-173 text of `bytes` under `hrp` (lower case, 1 to 83 printable
+// characters, not checked): the bytes regrouped into 5-bit values, zero-padded,
+// then the checksum.
+[[nodiscard]] std::string encode(std::string_view hrp, std::span<const std::uint8_t> bytes);
 
 }  // namespace tolvik::bech32

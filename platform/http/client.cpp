@@ -531,13 +531,13 @@ asio::awaitable<std::expected<Response, Error>> post_on(std::shared_ptr<detail::
                                                         std::vector<Header> headers,
                                                         BodyWanted wanted) {
   const auto io = co_await asio::this_coro::executor;
-  const auto slot = (co_await asio::this_coro::cancellation_state).slot();
+  auto slot = (co_await asio::this_coro::cancellation_state).slot();
   try {
     const auto strand = asio::make_strand(io);
     auto watch = std::make_shared<Watch>();
     SlotGuard guard(slot);
     if (slot.is_connected()) {
-      asio::cancellation_slot(slot).assign([watch, strand](asio::cancellation_type) {
+      slot.assign([watch, strand](asio::cancellation_type) {
         asio::dispatch(strand, [watch] { watch->stop(Stop::Cancelled); });
       });
     }

@@ -187,10 +187,11 @@ std::string quorum_warning(std::uint64_t epoch, std::string_view answer) {
     text += answer;
   } else {
     // Cut before the first byte of a character, never inside one.
+    const std::size_t keep = room - characters(kCut);
     std::size_t kept = 0;
     std::size_t end = 0;
     for (; end < answer.size(); ++end) {
-      if (!continuation_byte(answer[end]) && kept++ == room - characters(kCut)) break;
+      if (!continuation_byte(answer[end]) && kept++ == keep) break;
     }
     text += answer.substr(0, end);
     text += kCut;

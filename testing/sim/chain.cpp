@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/bech32/bech32.hpp"
 #include "platform/sui/keys.hpp"
 #include "platform/sui/object_id.hpp"
 
@@ -22,42 +23,6 @@ std::array<std::uint8_t, 32> keeper_seed() {
   std::array<std::uint8_t, 32> seed{};
   std::iota(seed.begin(), seed.end(), std::uint8_t{1});
   return seed;
-}
-
-// BIP-173 text of `bytes` under `hrp` (the original Bech32 checksum, as Sui's key texts use).
-std::string bech32_text(std::string_view hrp, std::span<const std::uint8_t> bytes) {
-  static constexpr std::string_view kAlphabet = "qpzry9x8gf2tvdw0s3jn54khce6mua7l";
-  std::vector<std::uint8_t> words;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (const auto b : bytes) {
-    acc = acc << 8 | b;
-    for (bits += 8; bits >= 5; bits -= 5) words.push_back((acc >> (bits - 5)) & 31);
-  }
-  if (bits > 0) words.push_back((acc << (5 - bits)) & 31);
-  const auto polymod = [](const std::vector<std::uint8_t>& values) {
-    static constexpr std::uint32_t kGenerator[] = {0x3b6a57b2, 0x26508e6d, 0x1ea119fa, 0x3d4233dd,
-                                                   0x2a1462b3};
-    std::uint32_t chk = 1;
-    for (const auto v : values) {
-      const std::uint32_t top = chk >> 25;
-      chk = (chk & 0x1ffffff) << 5 ^ v;
-      for (int i = 0; i < 5; ++i) chk ^= (top >> i & 1) ? kGenerator[i] : 0;
-    }
-    return chk;
-  };
-  std::vector<std::uint8_t> values;
-  for (const char c : hrp) values.push_back(static_cast<std::uint8_t>(c) >> 5);
-  values.push_back(0);
-  for (const char c : hrp) values.push_back(static_cast<std::uint8_t>(c) & 31);
-  values.insert(values.end(), words.begin(), words.end());
-  values.insert(values.end(), 6, 0);
-  const std::uint32_t checksum = polymod(values) ^ 1;
-  std::string out(hrp);
-  out += '1';
-  for (const auto w : words) out += kAlphabet[w];
-  for (int i = 0; i < 6; ++i) out += kAlphabet[checksum >> (5 * (5 - i)) & 31];
-  return out;
 }
 
 constexpr const char* kPackage = "0x0b212a333c454e576069727b848d969fa8b1bac3ccd5dee7f0f9020b141d262f";
@@ -112,7 +77,7 @@ KeeperSui keeper_sui() {
     function.replace(at, 3, "0x" + package_address);
 
   KeeperSui k;
-  k.keeper_keypair = bech32_text("suiprivkey", payload);
+  k.keeper_keypair = bech32::encode("suiprivkey", payload);
   k.package_id = kPackage;
   k.bank = full_id(kBank);
   k.bank_owner_cap = full_id(kBankOwnerCap);

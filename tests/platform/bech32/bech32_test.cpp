@@ -82,3 +82,23 @@ TEST(Bech32, RegroupsWordsToBytesAndChecksPadding) {
   EXPECT_EQ(b32::words_to_bytes(excess).error(), b32::DecodeError::InvalidPadding);
   EXPECT_EQ(b32::words_to_bytes({}).value(), std::vector<std::uint8_t>{});
 }
+
+// Encoding is decoding run backwards: BIP-173's text of the 32 words 0..31 (20
+// whole bytes), and byte strings whose bits leave padding, come back as they went.
+TEST(Bech32, EncodesTextsThatDecodeBack) {
+  const auto d = b32::decode("abcdef1qpzry9x8gf2tvdw0s3jn54khce6mua7lmqqqxw");
+  ASSERT_TRUE(d);
+  const auto bytes = b32::words_to_bytes(d->words);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(b32::encode("abcdef", *bytes), "abcdef1qpzry9x8gf2tvdw0s3jn54khce6mua7lmqqqxw");
+
+  const std::vector<std::uint8_t> samples[] = {
+      {}, {0xff}, {0x00, 0x01, 0x02}, std::vector<std::uint8_t>(33, 0xa5)};
+  for (const auto& sample : samples) {
+    const std::string text = b32::encode("suiprivkey", sample);
+    const auto back = b32::decode(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(back->hrp, "suiprivkey");
+    EXPECT_EQ(b32::words_to_bytes(back->words).value(), sample) << text;
+  }
+}

@@ -2,10 +2,7 @@
 // bounded time and memory, over plain and TLS connections alike.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <optional>
-#include <thread>
 
 #include <fmt/format.h>
 
