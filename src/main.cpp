@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <boost/asio/awaitable.hpp>
 #include <csignal>
 #include <utility>
@@ -22,6 +24,10 @@ boost::asio::awaitable<void> main_body(int argc, char** argv, tolvik::Runtime& r
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One malloc arena for every thread. With one per worker thread, each arena
+  // keeps the peak of what was freed in it (a large answer read on that thread),
+  // so the process's memory would grow with the number of processors.
+  mallopt(M_ARENA_MAX, 1);
   // An exception out of a completion handler ends the process with status 101.
   tolvik::end_process_on_uncaught_exceptions();
   // A write to a closed pipe or socket fails with an error instead of ending the process.

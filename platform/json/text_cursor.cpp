@@ -1,7 +1,8 @@
 #include "platform/json/text_cursor.hpp"
 
-#include <boost/json/parse.hpp>
 #include <fmt/format.h>
+
+#include "platform/json/document.hpp"
 
 namespace tolvik::json {
 namespace {
@@ -187,10 +188,10 @@ Result TextReader::take_raw(boost::json::value& out) {
   // The text is known to be well formed here; the parser builds the value.
   boost::json::parse_options options;
   options.max_depth = kMaxDepth;
-  boost::system::error_code ec;
-  out = boost::json::parse(std::string_view(start, static_cast<std::size_t>(p_ - start)), ec, {},
-                           options);
-  if (ec) return std::unexpected(error_at(start, ec.message()));
+  auto value =
+      parse_document(std::string_view(start, static_cast<std::size_t>(p_ - start)), options);
+  if (!value) return std::unexpected(error_at(start, std::move(value.error())));
+  out = std::move(*value);
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <boost/json.hpp>
 
 #include "platform/core/debug.hpp"
+#include "platform/json/document.hpp"
 #include "platform/log/log.hpp"
 #include "platform/sui/json_rpc_reader.hpp"
 
@@ -84,13 +85,13 @@ boost::asio::awaitable<std::expected<json::value, Error>> JsonRpcClient::call(
   if (auto status = http::Client::error_for_status(url_, *response)) {
     co_return std::unexpected(Error(status->display()));
   }
-  json::error_code ec;
-  auto answer = json::parse(response->body, ec);
-  if (ec || !answer.is_object()) {
-    co_return std::unexpected(Error(fmt::format("unreadable answer to {} from {}: {}", method,
-                                                endpoint_, ec ? ec.message() : "not an object")));
+  auto answer = tolvik::json::parse_document(response->body);
+  if (!answer || !answer->is_object()) {
+    co_return std::unexpected(
+        Error(fmt::format("unreadable answer to {} from {}: {}", method, endpoint_,
+                          answer ? std::string_view("not an object") : answer.error())));
   }
-  auto& obj = answer.as_object();
+  auto& obj = answer->as_object();
   if (const auto* err = obj.if_contains("error"); err && !err->is_null()) {
     const auto* code = err->is_object() ? err->as_object().if_contains("code") : nullptr;
     const auto* msg = err->is_object() ? err->as_object().if_contains("message") : nullptr;

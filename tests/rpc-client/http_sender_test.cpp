@@ -15,6 +15,7 @@
 #include "platform/http/client.hpp"
 #include "platform/log/log.hpp"
 #include "testing/heap.hpp"
+#include "testing/json_bombs.hpp"
 #include "testing/http/server.hpp"
 #include "testing/run.hpp"
 
@@ -143,14 +144,12 @@ TEST(HttpSender, TurnsAnswersIntoResultsOrErrors) {
 }
 
 // The answer a peer can make cost the most: as long as the client reads, of the
-// tiniest values. The document read from it stays a bounded multiple of the
-// limit, well inside the keeper's 512 MiB; one byte more is refused unread.
-TEST(HttpSender, AnswersOfTinyValuesUpToTheLimitTakeBoundedMemory) {
+// tiniest values. Its document would take over twenty times the text; the parse
+// stops at the document limit instead, and one byte more is refused unread.
+TEST(HttpSender, AnswersOfTinyValuesUpToTheLimitAreRefusedInBoundedMemory) {
   constexpr std::size_t kLimit = tolvik::http::kBodyLimit;
-  std::string at_limit = R"({"jsonrpc":"2.0","id":0,"result":[)";
-  std::size_t elements = 1;
-  for (; at_limit.size() + 10 <= kLimit; ++elements) at_limit += R"({"":0},)";
-  at_limit += "0]";
+  std::string at_limit = R"({"jsonrpc":"2.0","id":0,"result":)" +
+                         tolvik::testing::tiny_objects(kLimit - 64);
   at_limit.append(kLimit - 1 - at_limit.size(), ' ');
   at_limit += '}';
   ASSERT_EQ(at_limit.size(), kLimit);
@@ -164,9 +163,12 @@ TEST(HttpSender, AnswersOfTinyValuesUpToTheLimitTakeBoundedMemory) {
     tolvik::testing::HeapPeak heap;
     const auto read = send_once(*sender);
     const std::size_t peak = heap.stop();
-    ASSERT_TRUE(read) << debug_text(read.error());
-    EXPECT_EQ(read->as_array().size(), elements);
-    EXPECT_LT(peak, 256u << 20);
+    ASSERT_FALSE(read);
+    EXPECT_NE(debug_text(read.error()).find("document larger than the limit of 67108864 bytes"),
+              std::string::npos)
+        << debug_text(read.error());
+    // The body, the test server's copies of it and the document up to its limit.
+    EXPECT_LT(peak, 128u << 20);
   }
   const auto refused = send_once(*sender);
   ASSERT_FALSE(refused);

@@ -8,6 +8,7 @@
 #include "platform/log/log.hpp"
 #include "platform/sui/json_rpc_reader.hpp"
 #include "testing/http/server.hpp"
+#include "testing/json_bombs.hpp"
 #include "testing/run.hpp"
 
 namespace tolvik::sui {
@@ -80,6 +81,12 @@ TEST(SuiJsonRpcClient, ErrorTextsNameTheMethodOrEndpointButNoPath) {
        "HTTP status server error (503 Service Unavailable) for url ({endpoint})"},
       {"not JSON", test_http::Reply::json("<html>"),
        "unreadable answer to suix_getReferenceGasPrice from {endpoint}: syntax error"},
+      // 8 MiB of text that would take over 200 MiB as a document.
+      {"a document past the memory limit",
+       test_http::Reply::json(R"({"jsonrpc":"2.0","id":2,"result":)" +
+                              tolvik::testing::nested_arrays((std::size_t{8} << 20) - 64) + "}"),
+       "unreadable answer to suix_getReferenceGasPrice from {endpoint}: document larger than the "
+       "limit of 67108864 bytes"},
       {"no result", test_http::Reply::json(R"({"jsonrpc":"2.0","id":2})"),
        "unreadable answer to suix_getReferenceGasPrice from {endpoint}: no result"},
       {"price not digits", test_http::Reply::json(R"({"jsonrpc":"2.0","id":2,"result":"7e2"})"),
