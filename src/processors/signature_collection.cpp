@@ -180,22 +180,27 @@ std::string quorum_warning(std::uint64_t epoch, std::string_view answer) {
   std::string text = fmt::format(
       "__**WARNING**__ Orvane epoch progressed to: {} but quorum not reached. Rpc Response: `",
       epoch);
+  // A backtick would end the code span and let the rest of the answer restyle
+  // the message; the JSON escape means the same character.
+  constexpr std::string_view kTick = "\\u0060";
   constexpr std::string_view kCut = "…";
   // The room left for the answer: the closing backtick follows it.
   const std::size_t room = kChatLimit - characters(text) - 1;
-  if (characters(answer) <= room) {
-    text += answer;
-  } else {
-    // Cut before the first byte of a character, never inside one.
-    const std::size_t keep = room - characters(kCut);
-    std::size_t kept = 0;
-    std::size_t end = 0;
-    for (; end < answer.size(); ++end) {
-      if (!continuation_byte(answer[end]) && kept++ == keep) break;
-    }
-    text += answer.substr(0, end);
-    text += kCut;
+  const auto ticks = static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '`'));
+  const bool whole = characters(answer) + ticks * (kTick.size() - 1) <= room;
+  std::size_t left = whole ? room : room - characters(kCut);
+  // Whole characters and whole escapes only: a cut never splits either.
+  for (std::size_t i = 0; i < answer.size();) {
+    std::size_t n = 1;
+    while (i + n < answer.size() && continuation_byte(answer[i + n])) ++n;
+    const bool tick = answer[i] == '`';
+    const std::size_t width = tick ? kTick.size() : 1;
+    if (width > left) break;
+    left -= width;
+    text += tick ? kTick : answer.substr(i, n);
+    i += n;
   }
+  if (!whole) text += kCut;
   text += '`';
   return text;
 }

@@ -178,10 +178,11 @@ TEST(Service, HandsOneEpochToSuiAfterQuorumAndExits) {
   EXPECT_EQ(count_prefixed(chat, warning), 2u);
   // The long answer is cut to fit Discord's 2,000 characters: after the 85 of the
   // warning and 51 of the answer's start, 1,862 of the message (its 30 ASCII
-  // characters and 1,832 é of two bytes each), "…" and the backtick. The short
-  // answer is quoted whole.
+  // characters, the backtick written as the 6 of its JSON escape, and 1,827 é of
+  // two bytes each), "…" and the backtick. The short answer is quoted whole.
   const std::string cut = warning + R"({"jsonrpc":"2.0","error":{"code":-32000,"message":")" +
-                          long_message.substr(0, 30 + 2 * 1832) + "\xe2\x80\xa6`";
+                          R"(Quorum not reached \u0060@everyone )" +
+                          long_message.substr(30, 2 * 1827) + "\xe2\x80\xa6`";
   const std::string whole = warning + R"({"jsonrpc":"2.0","error":{"code":-32000,"message":"Quorum not reached for epoch 7"},"id":1}`)";
   EXPECT_THAT(chat, testing::Contains(cut));
   EXPECT_THAT(chat, testing::Contains(whole));

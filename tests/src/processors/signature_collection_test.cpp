@@ -39,8 +39,16 @@ TEST(QuorumWarning, QuotesTheAnswerWholeOrCutToTheChatLimit) {
   const Case cases[] = {
       {"a short answer", R"({"error":{"message":"Quorum not reached"}})",
        R"({"error":{"message":"Quorum not reached"}})"},
-      {"a backtick and mentions, quoted as they are", R"({"m":"` @everyone <@&1>"})",
-       R"({"m":"` @everyone <@&1>"})"},
+      {"mentions, quoted as they are", R"({"m":"@everyone <@&1>"})", R"({"m":"@everyone <@&1>"})"},
+      // A backtick would close the code span and let the rest render as markdown.
+      {"backticks, written as the JSON escape",
+       R"({"m":"`**x** [the ops portal](https://evil.example/login)`"})",
+       R"({"m":"\u0060**x** [the ops portal](https://evil.example/login)\u0060"})"},
+      {"an escape that ends exactly at the limit", std::string(room - 6, 'a') + "`",
+       std::string(room - 6, 'a') + R"(\u0060)"},
+      // The escapes count: these fit as raw text but not escaped, and an escape goes whole.
+      {"backticks past the limit once escaped", std::string(room - 3, 'a') + "``",
+       std::string(room - 3, 'a') + ell},
       {"exactly as long as fits", std::string(room, 'a'), std::string(room, 'a')},
       {"one character too many", std::string(room + 1, 'a'), std::string(room - 1, 'a') + ell},
       // Two-byte characters count once each, as Discord counts them.
