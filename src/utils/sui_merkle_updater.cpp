@@ -7,6 +7,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/json.hpp>
 #include <chrono>
+#include <new>
 
 #include "platform/core/debug.hpp"
 #include "platform/core/duration.hpp"
@@ -103,6 +104,21 @@ boost::asio::awaitable<std::expected<SuiMerkleUpdater, Error>> SuiMerkleUpdater:
 }
 
 boost::asio::awaitable<std::expected<void, Error>> SuiMerkleUpdater::update_sui_merkle_root_state(
+    std::vector<std::array<std::uint8_t, 32>> proof_hashes, std::uint64_t epoch,
+    std::array<std::uint8_t, 32> merkle_root, std::array<std::uint8_t, 64> aggregate_public_key,
+    std::array<std::uint8_t, 32> aggregate_signature, std::uint32_t leaf_index,
+    std::uint8_t bump) const {
+  // The update runs as a detached task, which would drop an exception unseen:
+  // a failed allocation (a large answer under a memory limit) becomes its error.
+  try {
+    co_return co_await submit(std::move(proof_hashes), epoch, merkle_root, aggregate_public_key,
+                              aggregate_signature, leaf_index, bump);
+  } catch (const std::bad_alloc&) {
+  }
+  co_return std::unexpected(Error("out of memory"));
+}
+
+boost::asio::awaitable<std::expected<void, Error>> SuiMerkleUpdater::submit(
     std::vector<std::array<std::uint8_t, 32>> proof_hashes, std::uint64_t epoch,
     std::array<std::uint8_t, 32> merkle_root, std::array<std::uint8_t, 64> aggregate_public_key,
     std::array<std::uint8_t, 32> aggregate_signature, std::uint32_t leaf_index,

@@ -53,6 +53,7 @@ class SuiMerkleUpdater {
   //  - an answer with successful effects is logged at INFO and sent as the
   //    "__**SUI**__" chat text; any other answer is logged at ERROR with its
   //    digest. Both end the update with success.
+  // Running out of memory ends the update with the error "out of memory".
   // The writer must outlive the operation: a detached task should own the copy it runs on.
   [[nodiscard]] boost::asio::awaitable<std::expected<void, Error>> update_sui_merkle_root_state(
       std::vector<std::array<std::uint8_t, 32>> proof_hashes, std::uint64_t epoch,
@@ -65,6 +66,12 @@ class SuiMerkleUpdater {
   }
 
  private:
+  [[nodiscard]] boost::asio::awaitable<std::expected<void, Error>> submit(
+      std::vector<std::array<std::uint8_t, 32>> proof_hashes, std::uint64_t epoch,
+      std::array<std::uint8_t, 32> merkle_root, std::array<std::uint8_t, 64> aggregate_public_key,
+      std::array<std::uint8_t, 32> aggregate_signature, std::uint32_t leaf_index,
+      std::uint8_t bump) const;
+
   std::shared_ptr<sui::Client> sui_client_;
   std::string keeper_keypair_;  // never logged, never put into a text
   std::string package_id_;

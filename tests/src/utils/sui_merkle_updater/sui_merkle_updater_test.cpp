@@ -307,6 +307,46 @@ TEST(SuiMerkleUpdater, AFailedGasPriceRequestEndsTheUpdate) {
             (std::vector<std::string>{"rpc.discover", "suix_getReferenceGasPrice"}));
 }
 
+// Answers the gas price, then runs out of memory in the middle of the build.
+class OutOfMemoryClient final : public sui::Client {
+ public:
+  boost::asio::awaitable<std::expected<std::uint64_t, Error>> reference_gas_price() override {
+    co_return 1000;
+  }
+  boost::asio::awaitable<std::expected<sui::MoveFunction, Error>> normalized_move_function(
+      const sui::ObjectId&, std::string, std::string) override {
+    throw std::bad_alloc();
+    co_return std::unexpected(Error("unreachable"));
+  }
+  boost::asio::awaitable<std::expected<std::vector<sui::ObjectRead>, Error>> multi_get_objects(
+      std::vector<sui::ObjectId>) override {
+    co_return std::unexpected(Error("not asked"));
+  }
+  boost::asio::awaitable<std::expected<sui::CoinPage, Error>> coins(
+      sui::SuiAddress, std::string, std::optional<std::string>) override {
+    co_return std::unexpected(Error("not asked"));
+  }
+  boost::asio::awaitable<std::expected<sui::ExecutionResponse, Error>> execute_transaction(
+      sui::Bytes, std::vector<sui::Bytes>) override {
+    co_return std::unexpected(Error("not asked"));
+  }
+};
+
+// The update runs detached: an exception out of it would vanish with no line at all.
+TEST(SuiMerkleUpdater, RunningOutOfMemoryEndsTheUpdateWithAnError) {
+  const auto c = vector_case(0);
+  log::Capture cap;
+  boost::asio::io_context io;
+  auto [s, r] = async::Channel::make();
+  const SuiMerkleUpdater writer(std::make_shared<OutOfMemoryClient>(), c.text("sui_keeper_keypair"),
+                                c.text("sui_package_id"), c.text("sui_bank"),
+                                c.text("sui_bank_owner_cap"), c.text("sui_one_time_witness"), s);
+  const auto result = run(io, c.update(writer));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().display(), "out of memory");
+  EXPECT_TRUE(sui_logs(cap).empty());
+}
+
 TEST(SuiMerkleUpdater, AClosedQueueLeavesTheInfoLineAndLogsChannelClosed) {
   const auto c = vector_case(2);
   log::Capture cap;
