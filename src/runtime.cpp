@@ -121,7 +121,7 @@ void write_diagnostic(std::string_view text) noexcept {
   try {
     std::string line;
     line.reserve(text.size() + 1);
-    debug::append_escaped(line, text, debug::Keep::LineFeedsAndTabs);
+    debug::append_escaped(line, text, debug::Keep::LineFeeds);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
   } catch (...) {

@@ -61,7 +61,7 @@ class Runtime {
 [[noreturn]] void end_process(int status) noexcept;
 
 // Writes `text` and a line feed on standard error, escaped as log messages are
-// (control characters but line feeds and tabs, bidirectional controls, bytes
+// (control characters but line feeds, bidirectional controls, bytes
 // that are not UTF-8): the process's own texts there can quote what a peer sent.
 void write_diagnostic(std::string_view text) noexcept;
 

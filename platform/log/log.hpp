@@ -7,10 +7,12 @@
 // Logging never throws into its callers.
 //
 // The writer is the one place that keeps raw control characters off standard
-// output: every control character of a message but line feeds and tabs is
-// written escaped (\u{1b}, \r, \u{9b}). A text from outside that stands in a
-// message must carry its own line feeds escaped (debug::escaped, or a quoted
-// debug text), so that only the service's own texts break a line.
+// output: every control character of a message but line feeds is written
+// escaped (\u{1b}, \t, \r, \u{9b}), and a line longer than debug::kMaxText
+// (its line feed not counted) is cut and marked as debug texts are. A text from
+// outside that stands in a message must carry its own line feeds escaped
+// (debug::escaped, or a quoted debug text), so that only the service's own texts
+// break a line.
 #pragma once
 
 #include <fmt/format.h>
@@ -64,7 +66,7 @@ void emit(Level level, std::string_view target, std::string_view message) noexce
 
 // Formats one line as written to standard output (without the line break), stamped
 // with `at` in UTC with microseconds; the message's control characters escaped
-// as above.
+// and the line cut as above.
 [[nodiscard]] std::string format_line(std::chrono::system_clock::time_point at, Level level,
                                       std::string_view target, std::string_view message, bool ansi);
 // The same, stamped now.
