@@ -150,7 +150,8 @@ bool init_from_env() {
     std::vector<std::string> bad;
     s.directives = parse_filter(f, &bad);
     for (const auto& b : bad) {
-      std::fprintf(stderr, "ignoring invalid log filter directive \"%s\"\n", b.c_str());
+      write_diagnostic(
+          fmt::format("ignoring invalid log filter directive \"{}\"", debug::escaped(b)));
     }
   }
   const char* nc = std::getenv("NO_COLOR");
@@ -209,6 +210,35 @@ void emit(Level level, std::string_view target, std::string_view message) noexce
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
   } catch (...) {
+    write_lost_line(level, target);
+  }
+}
+
+void write_lost_line(Level level, std::string_view target) noexcept {
+  // Built on the stack: the line it stands for could not get memory.
+  std::array<char, 32> time_buf;
+  std::array<char, 256> line;
+  try {
+    const auto written = fmt::format_to_n(
+        line.data(), line.size() - 1, "{} {} {}: a log line was lost: out of memory",
+        stamp(time_buf, std::chrono::system_clock::now()), level_text(level), target);
+    const std::size_t size = std::min(written.size, line.size() - 1);
+    line[size] = '\n';
+    std::lock_guard lock(g_write_mutex);
+    std::fwrite(line.data(), 1, size + 1, stdout);
+    std::fflush(stdout);
+  } catch (...) {
+  }
+}
+
+void write_diagnostic(std::string_view text) noexcept {
+  try {
+    std::string line = debug::BoundedText().escaped(text, debug::Keep::LineFeeds).finish();
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  } catch (...) {
+    // Out of memory: the text cannot be made safe, so none of it is written.
+    std::fputs("(a message could not be written: out of memory)\n", stderr);
   }
 }
 

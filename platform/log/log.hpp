@@ -12,7 +12,8 @@
 // (its line feed not counted) is cut and marked as debug texts are. A text from
 // outside that stands in a message must carry its own line feeds escaped
 // (debug::escaped, or a quoted debug text), so that only the service's own texts
-// break a line.
+// break a line. A line that cannot be built for lack of memory is replaced by a
+// short line saying so.
 #pragma once
 
 #include <fmt/format.h>
@@ -73,6 +74,16 @@ void emit(Level level, std::string_view target, std::string_view message) noexce
 [[nodiscard]] std::string format_line(Level level, std::string_view target,
                                       std::string_view message, bool ansi);
 
+// Writes "<stamp> LEVEL target: a log line was lost: out of memory" without
+// allocating, in place of an event whose line could not be built.
+void write_lost_line(Level level, std::string_view target) noexcept;
+
+// Writes `text` and a line feed on standard error, escaped and cut as log lines
+// are (control characters but line feeds, bidirectional controls, bytes that
+// are not UTF-8): the process's own texts there can quote what a peer or the
+// operator sent.
+void write_diagnostic(std::string_view text) noexcept;
+
 template <class... Args>
 void event(Level level, std::string_view target, fmt::format_string<Args...> f,
            Args&&... args) noexcept {
@@ -80,6 +91,7 @@ void event(Level level, std::string_view target, fmt::format_string<Args...> f,
   try {
     emit(level, target, fmt::format(f, std::forward<Args>(args)...));
   } catch (...) {
+    write_lost_line(level, target);
   }
 }
 

@@ -228,6 +228,16 @@ TEST(LogProcess, InstallsFromTheEnvironment) {
        {"ERROR error event 42", "ERROR library error"},
        "x=y",
        false},
+      {"a bad directive is quoted escaped",
+       {{"TOLVIK_LOG", "error,\x1b[2J\xc2\x9b\xe2\x80\xae\tx\ny"}, {"NO_COLOR", "1"}},
+       {"ERROR error event 42", "ERROR library error"},
+       "ignoring invalid log filter directive \"\\u{1b}[2J\\u{9b}\\u{202e}\\tx\\ny\"\n",
+       false},
+      {"a line that cannot get memory",
+       {{"LOG_PROBE_NO_MEMORY", "1"}, {"NO_COLOR", "1"}},
+       {"ERROR error event 42", "ERROR library error", "ERROR a log line was lost: out of memory"},
+       "",
+       false},
   };
   for (const auto& c : cases) {
     tolvik::testing::ProcessOptions o;
