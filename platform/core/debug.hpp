@@ -74,7 +74,7 @@ class BoundedText {
   std::size_t limit_;
   std::size_t window_;    // the cut is never before this point
   std::size_t over_ = 0;  // bytes past the limit, counted only
-  Mark marks_past_limit_;  // the sums of those of the marks past the limit
+  Mark marks_past_limit_;  // what the marks past the limit add up to (`at` unused)
   std::array<Mark, 4> near_;  // marks between window_ and the limit
   std::size_t near_count_ = 0;
 };

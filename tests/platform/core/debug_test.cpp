@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-std::string mark(std::size_t left_out) { return "… (" + std::to_string(left_out) + " bytes cut)"; }
+std::string mark(std::size_t left_out) {
+  return "… (" + std::to_string(left_out) + " bytes cut)";
+}
 
 // `got` is `whole` when that fits; otherwise a prefix of it cut close to the cap
 // and marked with the number of bytes left out.
@@ -67,13 +69,15 @@ TEST(Debug, EscapesEveryControlCharacterInQuotedAndBareTexts) {
       {"a\xe2\x80\xae" "b|\xe2\x80\xaa|\xe2\x81\xa6|\xe2\x81\xa9|\xe2\x80\x8e\xe2\x80\x8f|\xd8\x9c",
        R"("a\u{202e}b|\u{202a}|\u{2066}|\u{2069}|\u{200e}\u{200f}|\u{61c}")",
        R"(a\u{202e}b|\u{202a}|\u{2066}|\u{2069}|\u{200e}\u{200f}|\u{61c})"},
-      // The line and paragraph separators, at which some viewers break a line.
-      {"a\xe2\x80\xa8" "b\xe2\x80\xa9" "c", R"("a\u{2028}b\u{2029}c")", R"(a\u{2028}b\u{2029}c)"},
-      // Their neighbours are text: U+061B (D8 9B), U+200D, U+2027, U+202F, U+2065,
-      // U+206A, and a character of four bytes.
-      {"\xd8\x9b|\xe2\x80\x8d|\xe2\x80\xa7|\xe2\x80\xaf|\xe2\x81\xa5|\xe2\x81\xaa|\xf0\x9f\x98\x80",
-       "\"\xd8\x9b|\xe2\x80\x8d|\xe2\x80\xa7|\xe2\x80\xaf|\xe2\x81\xa5|\xe2\x81\xaa|\xf0\x9f\x98\x80\"",
-       "\xd8\x9b|\xe2\x80\x8d|\xe2\x80\xa7|\xe2\x80\xaf|\xe2\x81\xa5|\xe2\x81\xaa|\xf0\x9f\x98\x80"},
+      // Their neighbours are text: U+061B (D8 9B), U+200D, U+202F, U+2065, U+206A,
+      // and a character of four bytes.
+      {"\xd8\x9b|\xe2\x80\x8d|\xe2\x80\xaf|\xe2\x81\xa5|\xe2\x81\xaa|\xf0\x9f\x98\x80",
+       "\"\xd8\x9b|\xe2\x80\x8d|\xe2\x80\xaf|\xe2\x81\xa5|\xe2\x81\xaa|\xf0\x9f\x98\x80\"",
+       "\xd8\x9b|\xe2\x80\x8d|\xe2\x80\xaf|\xe2\x81\xa5|\xe2\x81\xaa|\xf0\x9f\x98\x80"},
+      // The line and paragraph separators, at which some viewers break a line;
+      // U+2027 before them is text.
+      {"\xe2\x80\xa7|\xe2\x80\xa8|\xe2\x80\xa9", "\"\xe2\x80\xa7|" R"(\u{2028}|\u{2029}")",
+       "\xe2\x80\xa7|" R"(\u{2028}|\u{2029})"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dbg::quoted(c.text), c.quoted) << c.escaped;

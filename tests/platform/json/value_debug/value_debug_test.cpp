@@ -64,7 +64,8 @@ TEST(ValueDebug, CutsALongTextAtTheCapCountingTheBytesLeftOut) {
   };
   const Case cases[] = {
       {"a long array's debug text", tolvik::json::debug_value(numbers), numbers_debug},
-      {"a peer's long JSON", tolvik::json::serialize_bounded(answer), boost::json::serialize(answer)},
+      {"a peer's long JSON", tolvik::json::serialize_bounded(answer),
+       boost::json::serialize(answer)},
       {"a short JSON text", tolvik::json::serialize_bounded(small), boost::json::serialize(small)},
   };
   for (const auto& c : cases) {
