@@ -148,7 +148,7 @@ TEST(Debug, KeepsWhatFitsAndCountsEveryByteLeftOutOfNestedTexts) {
        dbg::Tuple("Outer").raw(dbg::Tuple("Inner").field(big).finish()).field(small).finish(),
        "Outer(Inner(\"" + big + "\"), \"" + small + "\")"},
       {"a long list", dbg::of(std::vector<std::string>(kMiB / 8, "abc")),
-       "[" + repeated("\"abc\", ", kMiB / 8 - 1) + "\"abc\"]"},
+       std::string("[").append(repeated("\"abc\", ", kMiB / 8 - 1)).append("\"abc\"]")},
       {"an error's chain", chain.debug(), "outer\n\nCaused by:\n    0: " + big + "\n    1: inner"},
   };
   for (const auto& c : cases) expect_bounded(c.got, c.whole, c.name);
