@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/core/debug.hpp"
+#include "platform/log/log.hpp"
+
 namespace tolvik::config {
 
 const std::array<Argument, kArgumentCount> kArguments = {{
@@ -136,7 +139,8 @@ std::expected<Config, Stop> Command::try_parse(std::string_view program,
     if (arg == "-h" || arg == "--help")
       return std::unexpected(Stop{Stop::Kind::Help, help(program)});
     if (arg.starts_with('-')) {
-      return std::unexpected(error(program, fmt::format("unexpected argument '{}' found", arg)));
+      return std::unexpected(
+          error(program, fmt::format("unexpected argument '{}' found", debug::escaped(arg))));
     }
     positional.push_back(arg);
   }
@@ -192,10 +196,15 @@ Config Config::parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   auto parsed = command().try_parse(program, args);
   if (parsed) return std::move(*parsed);
-  std::FILE* stream = parsed.error().kind == Stop::Kind::Help ? stdout : stderr;
-  std::fputs(parsed.error().text.c_str(), stream);
-  std::fflush(stream);
-  std::exit(parsed.error().exit_status());
+  const Stop& stop = parsed.error();
+  if (stop.kind == Stop::Kind::Help) {
+    std::fputs(stop.text.c_str(), stdout);
+  } else {
+    std::string_view text = stop.text;
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    log::write_diagnostic(text);
+  }
+  std::exit(stop.exit_status());
 }
 
 }  // namespace tolvik::config

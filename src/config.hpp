@@ -44,7 +44,8 @@ struct Config {
 
   // Parses the process's arguments (argv[0] names the program) and environment. Does
   // not return on a help request (help on standard output, exit status 0) or on a
-  // configuration error (error text on standard error, exit status 2).
+  // configuration error (error text on standard error, escaped and cut as log lines
+  // are, exit status 2).
   [[nodiscard]] static Config parse(int argc, char** argv);
 
   friend bool operator==(const Config&, const Config&) = default;

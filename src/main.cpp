@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   const auto outcome = (*runtime)->block_on(main_body(argc, argv, **runtime));
   (*runtime)->shutdown();
   if (!outcome) {
-    tolvik::write_diagnostic(outcome.error());
+    tolvik::log::write_diagnostic(outcome.error());
     return 101;
   }
   return 0;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <typeinfo>
 
-#include "platform/core/debug.hpp"
+#include "platform/log/log.hpp"
 
 namespace tolvik {
 namespace {
@@ -51,9 +51,10 @@ std::string name_current_exception() {
 [[noreturn]] void on_terminate() noexcept {
   try {
     if (std::current_exception()) {
-      write_diagnostic("the process ended on an uncaught exception: " + name_current_exception());
+      log::write_diagnostic("the process ended on an uncaught exception: " +
+                            name_current_exception());
     } else {
-      write_diagnostic("the process ended: terminate called without an exception");
+      log::write_diagnostic("the process ended: terminate called without an exception");
     }
   } catch (...) {
     std::fputs("the process ended on an uncaught exception\n", stderr);
@@ -92,7 +93,7 @@ boost::asio::any_io_executor Runtime::main_executor() noexcept { return main_.ge
 
 void Runtime::spawn(boost::asio::awaitable<void> task) {
   boost::asio::co_spawn(*pool_, std::move(task), [](const std::exception_ptr& e) {
-    if (e) write_diagnostic("a spawned task failed: " + describe(e));
+    if (e) log::write_diagnostic("a spawned task failed: " + describe(e));
   });
 }
 
@@ -117,24 +118,11 @@ void Runtime::shutdown() noexcept {
   main_.stop();
 }
 
-void write_diagnostic(std::string_view text) noexcept {
-  try {
-    std::string line;
-    line.reserve(text.size() + 1);
-    debug::append_escaped(line, text, debug::Keep::LineFeedsAndTabs);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  } catch (...) {
-    // Out of memory: the text cannot be made safe, so none of it is written.
-    std::fputs("(a message could not be written: out of memory)\n", stderr);
-  }
-}
-
 void start_up_failure(std::string_view what, std::string_view cause) noexcept {
   try {
-    write_diagnostic(fmt::format("{}: {}", what, cause));
+    log::write_diagnostic(fmt::format("{}: {}", what, cause));
   } catch (...) {
-    write_diagnostic(what);
+    log::write_diagnostic(what);
   }
   end_process(101);
 }

@@ -36,7 +36,8 @@ class Runtime {
   [[nodiscard]] boost::asio::any_io_executor main_executor() noexcept;
 
   // Starts `task` on the worker pool and lets it run on its own. An exception that
-  // escapes it is written to standard error (see write_diagnostic); the process goes on.
+  // escapes it is written to standard error (see log::write_diagnostic); the
+  // process goes on.
   void spawn(boost::asio::awaitable<void> task);
 
   // Runs `body` on the calling thread and returns when it has finished. A fault (an
@@ -60,13 +61,8 @@ class Runtime {
 // the worker threads still running.
 [[noreturn]] void end_process(int status) noexcept;
 
-// Writes `text` and a line feed on standard error, escaped as log messages are
-// (control characters but line feeds and tabs, bidirectional controls, bytes
-// that are not UTF-8): the process's own texts there can quote what a peer sent.
-void write_diagnostic(std::string_view text) noexcept;
-
 // A start-up step failed and the service cannot run: writes "<what>: <cause>"
-// on standard error (see write_diagnostic) and ends the process with status 101
+// on standard error (see log::write_diagnostic) and ends the process with status 101
 // (see end_process).
 [[noreturn]] void start_up_failure(std::string_view what, std::string_view cause) noexcept;
 

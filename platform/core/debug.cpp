@@ -1,5 +1,9 @@
 #include "platform/core/debug.hpp"
 
+#include <array>
+#include <charconv>
+#include <iterator>
+
 namespace tolvik::debug {
 
 namespace {
@@ -27,8 +31,14 @@ std::size_t utf8_sequence(std::string_view text, std::size_t i) noexcept {
   return 0;
 }
 
-void append_code(std::string& out, unsigned code) {
-  fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", code);
+// "\u{hex}" of `code`, written into `buf`.
+std::string_view code_form(std::array<char, 12>& buf, unsigned code) noexcept {
+  buf[0] = '\\';
+  buf[1] = 'u';
+  buf[2] = '{';
+  char* end = std::to_chars(buf.data() + 3, buf.data() + buf.size() - 1, code, 16).ptr;
+  *end++ = '}';
+  return {buf.data(), static_cast<std::size_t>(end - buf.data())};
 }
 
 // The code point of the well-formed sequence of `n` bytes at text[i].
@@ -43,104 +53,197 @@ unsigned code_point(std::string_view text, std::size_t i, std::size_t n) noexcep
   }
 }
 
-// Characters a terminal or a chat does not show as themselves: C1 controls, and
-// the bidirectional controls, which make a line display in another order than
-// its bytes.
+// Characters a terminal or a chat does not show as themselves: C1 controls, the
+// line and paragraph separators, at which some viewers break a line, and the
+// bidirectional controls, which make a line display in another order than its
+// bytes.
 bool hidden(unsigned code) noexcept {
   return (code >= 0x80 && code <= 0x9f) || code == 0x61c || code == 0x200e || code == 0x200f ||
-         (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+         code == 0x2028 || code == 0x2029 || (code >= 0x202a && code <= 0x202e) ||
+         (code >= 0x2066 && code <= 0x2069);
 }
 
-void escape_into(std::string& out, std::string_view text, bool quotes, Keep keep) {
-  const bool keep_layout = keep == Keep::LineFeedsAndTabs;
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x80) {
-      ++i;
-      switch (c) {
-        case '"': out += quotes ? "\\\"" : "\""; break;
-        case '\\': out += quotes ? "\\\\" : "\\"; break;
-        case '\n': out += keep_layout ? "\n" : "\\n"; break;
-        case '\t': out += keep_layout ? "\t" : "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\0': out += "\\0"; break;
-        default:
-          if (u < 0x20 || u == 0x7f) {
-            append_code(out, u);
-          } else {
-            out += c;
-          }
-      }
-      continue;
+// Going back from a cut point to a character boundary outside an escape takes at
+// most this many bytes: three of a UTF-8 sequence, nine of an escape, and one
+// backslash.
+constexpr std::size_t kCutBackOff = 13;
+
+// The longest prefix of `text` of at most `max` bytes that ends between two
+// characters and outside an escape (\n, \\, \u{85}).
+std::size_t cut_point(std::string_view text, std::size_t max) noexcept {
+  if (max >= text.size()) return text.size();
+  std::size_t cut = max;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+  // An escape is at most ten bytes long (\u{10ffff}): one that starts within the
+  // last ten and is not finished before the cut goes whole.
+  const std::size_t from = cut > 9 ? cut - 9 : 0;
+  if (const auto slash = text.substr(from, cut - from).rfind('\\'); slash != text.npos) {
+    const std::size_t at = from + slash;
+    const bool finished =
+        text[at + 1] == 'u' ? text.substr(at, cut - at).contains('}') : at + 2 <= cut;
+    if (!finished) cut = at;
+  }
+  // An odd run of backslashes before the cut ends in one that begins an escape.
+  std::size_t run = 0;
+  while (run < cut && text[cut - 1 - run] == '\\') ++run;
+  return cut - run % 2;
+}
+
+constexpr std::string_view kCutHead = "… (";
+constexpr std::string_view kCutTail = " bytes cut)";
+// The longest mark: twenty digits hold any count.
+constexpr std::size_t kCutRoom = kCutHead.size() + 20 + kCutTail.size();
+
+// Calls `found(offset, stand_for, length)` for every mark of a cut in `text`.
+template <class Found>
+void for_each_mark(std::string_view text, Found found) {
+  for (auto at = text.find(kCutHead); at != text.npos; at = text.find(kCutHead, at + 1)) {
+    const std::size_t digits = at + kCutHead.size();
+    std::size_t end = digits;
+    std::size_t count = 0;
+    for (; end < text.size() && end - digits < 20 && text[end] >= '0' && text[end] <= '9'; ++end) {
+      count = count * 10 + static_cast<std::size_t>(text[end] - '0');
     }
-    const std::size_t n = utf8_sequence(text, i);
-    if (n == 0) {
-      // A byte outside any well-formed sequence: shown as its Latin-1 character,
-      // escaped, so that a lone 0x9b reads as the C1 CSI it would be taken for.
-      append_code(out, u);
-      ++i;
-      continue;
+    if (end > digits && text.substr(end).starts_with(kCutTail)) {
+      found(at, count, end + kCutTail.size() - at);
     }
-    if (const unsigned code = code_point(text, i, n); hidden(code)) {
-      append_code(out, code);
-    } else {
-      out.append(text.substr(i, n));
-    }
-    i += n;
   }
 }
 
 }  // namespace
 
+BoundedText::BoundedText(std::string head, std::size_t max)
+    : out_(std::move(head)), start_(out_.size()), limit_(start_ + max) {
+  const std::size_t keep = max > kCutRoom ? max - kCutRoom : 0;
+  window_ = start_ + (keep > kCutBackOff ? keep - kCutBackOff : 0);
+}
+
+BoundedText& BoundedText::raw(std::string_view piece) {
+  const std::size_t at = out_.size() + over_;  // where the piece starts
+  if (at + piece.size() > window_) note_marks(piece, at);
+  if (over_ == 0) {
+    const std::size_t room = limit_ - out_.size();
+    if (piece.size() <= room) {
+      out_ += piece;
+      return *this;
+    }
+    // Kept up to the limit: the cut in `finish` needs the characters after it.
+    out_ += piece.substr(0, room);
+    piece.remove_prefix(room);
+  }
+  over_ += piece.size();
+  return *this;
+}
+
+// A mark of an earlier cut that `finish` may cut away stands for more than its
+// own bytes: those past the limit are counted at once, those just before it
+// once the cut point is known.
+void BoundedText::note_marks(std::string_view piece, std::size_t at) {
+  for_each_mark(piece, [&](std::size_t offset, std::size_t stand_for, std::size_t length) {
+    const Mark mark{at + offset, stand_for, length};
+    if (mark.at >= limit_) {
+      marks_past_limit_.stand_for += stand_for;
+      marks_past_limit_.length += length;
+    } else if (mark.at >= window_ && near_count_ < near_.size()) {
+      near_[near_count_++] = mark;
+    }
+  });
+}
+
+void BoundedText::escape(std::string_view text, bool quotes, Keep keep) {
+  const bool keep_line_feeds = keep == Keep::LineFeeds;
+  std::array<char, 12> buf;
+  std::size_t plain = 0;  // where the run of characters passed unchanged starts
+  for (std::size_t i = 0; i < text.size();) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    std::size_t n = 1;
+    std::string_view form;  // the character's escape; empty when it passes unchanged
+    if (u < 0x80) {
+      switch (u) {
+        case '"': form = quotes ? "\\\"" : ""; break;
+        case '\\': form = quotes ? "\\\\" : ""; break;
+        case '\n': form = keep_line_feeds ? "" : "\\n"; break;
+        case '\t': form = "\\t"; break;
+        case '\r': form = "\\r"; break;
+        case '\0': form = "\\0"; break;
+        default:
+          if (u < 0x20 || u == 0x7f) form = code_form(buf, u);
+      }
+    } else if (n = utf8_sequence(text, i); n == 0) {
+      // A byte outside any well-formed sequence: shown as its Latin-1 character,
+      // escaped, so that a lone 0x9b reads as the C1 CSI it would be taken for.
+      n = 1;
+      form = code_form(buf, u);
+    } else if (const unsigned code = code_point(text, i, n); hidden(code)) {
+      form = code_form(buf, code);
+    }
+    if (!form.empty()) {
+      raw(text.substr(plain, i - plain));
+      raw(form);
+      plain = i + n;
+    }
+    i += n;
+  }
+  raw(text.substr(plain));
+}
+
+BoundedText& BoundedText::escaped(std::string_view text, Keep keep) {
+  escape(text, false, keep);
+  return *this;
+}
+
+BoundedText& BoundedText::quoted(std::string_view text) {
+  raw("\"");
+  escape(text, true, Keep::None);
+  return raw("\"");
+}
+
+std::string BoundedText::finish() {
+  if (over_ == 0) return std::move(out_);
+  const std::size_t keep = limit_ - start_ > kCutRoom ? limit_ - start_ - kCutRoom : 0;
+  const std::size_t kept = start_ + cut_point(std::string_view(out_).substr(start_), keep);
+  std::size_t cut = out_.size() - kept + over_ + marks_past_limit_.stand_for;
+  cut -= marks_past_limit_.length;
+  for (std::size_t i = 0; i < near_count_; ++i) {
+    if (near_[i].at >= kept) cut += near_[i].stand_for - near_[i].length;
+  }
+  out_.resize(kept);
+  fmt::format_to(std::back_inserter(out_), "{}{}{}", kCutHead, cut, kCutTail);
+  return std::move(out_);
+}
+
 void append_quoted(std::string& out, std::string_view text) {
-  out += '"';
-  escape_into(out, text, true, Keep::None);
-  out += '"';
+  out = BoundedText(std::move(out)).quoted(text).finish();
 }
 
 void append_escaped(std::string& out, std::string_view text, Keep keep) {
-  escape_into(out, text, false, keep);
+  out = BoundedText(std::move(out)).escaped(text, keep).finish();
 }
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  escape_into(out, text, false, Keep::None);
-  return out;
-}
+std::string escaped(std::string_view text) { return BoundedText().escaped(text).finish(); }
 
-std::string quoted(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  append_quoted(out, text);
-  return out;
-}
+std::string quoted(std::string_view text) { return BoundedText().quoted(text).finish(); }
 
 Record& Record::raw(std::string_view field, std::string_view debug_text) {
-  out_ += any_ ? ", " : " { ";
-  out_ += field;
-  out_ += ": ";
-  out_ += debug_text;
+  out_.raw(any_ ? ", " : " { ").raw(field).raw(": ").raw(debug_text);
   any_ = true;
   return *this;
 }
 
 std::string Record::finish() {
-  if (any_) out_ += " }";
-  return std::move(out_);
+  if (any_) out_.raw(" }");
+  return out_.finish();
 }
 
 Tuple& Tuple::raw(std::string_view debug_text) {
-  out_ += any_ ? ", " : "(";
-  out_ += debug_text;
+  out_.raw(any_ ? ", " : "(").raw(debug_text);
   any_ = true;
   return *this;
 }
 
 std::string Tuple::finish() {
-  if (any_) out_ += ')';
-  return std::move(out_);
+  if (any_) out_.raw(")");
+  return out_.finish();
 }
 
 }  // namespace tolvik::debug

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/debug.hpp"
+
 namespace tolvik {
 
 Error Error::wrap(std::string message, const Error& inner) {
@@ -13,17 +15,13 @@ Error Error::wrap(std::string message, const Error& inner) {
 }
 
 std::string Error::debug() const {
-  std::string out = message_;
-  if (causes_.empty()) return out;
-  out += "\n\nCaused by:";
-  if (causes_.size() == 1) {
-    out += "\n    " + causes_.front();
-    return out;
-  }
+  debug::BoundedText out;
+  out.raw(message_);
+  if (!causes_.empty()) out.raw("\n\nCaused by:");
   for (std::size_t i = 0; i < causes_.size(); ++i) {
-    fmt::format_to(std::back_inserter(out), "\n    {}: {}", i, causes_[i]);
+    out.raw(causes_.size() == 1 ? "\n    " : fmt::format("\n    {}: ", i)).raw(causes_[i]);
   }
-  return out;
+  return out.finish();
 }
 
 }  // namespace tolvik

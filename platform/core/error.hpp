@@ -3,7 +3,8 @@
 // Display text: the outermost message only.
 // Debug text:   the message and, when there are causes, a blank line,
 //               "Caused by:" and one line per cause indented by four blanks,
-//               numbered from 0 when there are two or more.
+//               numbered from 0 when there are two or more; at most
+//               debug::kMaxText bytes, like every debug text.
 #pragma once
 
 #include <string>

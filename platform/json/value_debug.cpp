@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <boost/json/serializer.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -13,50 +15,51 @@ namespace tolvik::json {
 
 namespace {
 
-void append_value(std::string& out, const boost::json::value& v) {
+void append_value(debug::BoundedText& out, const boost::json::value& v) {
+  std::array<char, 32> buf;
+  const auto number = [&](auto n) {
+    return std::string_view(buf.data(), fmt::format_to(buf.data(), "Number({})", n));
+  };
   switch (v.kind()) {
     case boost::json::kind::null:
-      out += "Null";
+      out.raw("Null");
       return;
     case boost::json::kind::bool_:
-      out += v.get_bool() ? "Bool(true)" : "Bool(false)";
+      out.raw(v.get_bool() ? "Bool(true)" : "Bool(false)");
       return;
     case boost::json::kind::int64:
-      fmt::format_to(std::back_inserter(out), "Number({})", v.get_int64());
+      out.raw(number(v.get_int64()));
       return;
     case boost::json::kind::uint64:
-      fmt::format_to(std::back_inserter(out), "Number({})", v.get_uint64());
+      out.raw(number(v.get_uint64()));
       return;
     case boost::json::kind::double_:
-      out += "Number(" + debug_float(v.get_double()) + ")";
+      out.raw("Number(").raw(debug_float(v.get_double())).raw(")");
       return;
     case boost::json::kind::string:
-      out += "String(";
-      debug::append_quoted(out, std::string_view(v.get_string()));
-      out += ')';
+      out.raw("String(").quoted(v.get_string()).raw(")");
       return;
     case boost::json::kind::array: {
-      out += "Array [";
+      out.raw("Array [");
       bool first = true;
       for (const auto& e : v.get_array()) {
-        if (!first) out += ", ";
+        if (!first) out.raw(", ");
         first = false;
         append_value(out, e);
       }
-      out += ']';
+      out.raw("]");
       return;
     }
     case boost::json::kind::object: {
-      out += "Object {";
+      out.raw("Object {");
       bool first = true;
       for (const auto& m : v.get_object()) {
-        if (!first) out += ", ";
+        if (!first) out.raw(", ");
         first = false;
-        debug::append_quoted(out, std::string_view(m.key()));
-        out += ": ";
+        out.quoted(m.key()).raw(": ");
         append_value(out, m.value());
       }
-      out += '}';
+      out.raw("}");
       return;
     }
   }
@@ -65,9 +68,18 @@ void append_value(std::string& out, const boost::json::value& v) {
 }  // namespace
 
 std::string debug_value(const boost::json::value& value) {
-  std::string out;
+  debug::BoundedText out;
   append_value(out, value);
-  return out;
+  return out.finish();
+}
+
+std::string serialize_bounded(const boost::json::value& value) {
+  boost::json::serializer writer;
+  writer.reset(&value);
+  debug::BoundedText out;
+  std::array<char, 4096> buf;
+  while (!writer.done()) out.raw(writer.read(buf.data(), buf.size()));
+  return out.finish();
 }
 
 std::string debug_float(double value) {

@@ -1,5 +1,7 @@
 #include "platform/log/log.hpp"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -88,6 +90,19 @@ const char* level_colour(Level l) {
   return "";
 }
 
+// 2026-12-17T03:36:49.123456Z, written into `buf`.
+std::string_view stamp(std::array<char, 32>& buf, std::chrono::system_clock::time_point at) {
+  const auto secs = std::chrono::floor<std::chrono::seconds>(at);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(at - secs).count();
+  const std::time_t t = std::chrono::system_clock::to_time_t(secs);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  const auto written = fmt::format_to_n(
+      buf.data(), buf.size(), "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", tm.tm_year + 1900,
+      tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, micros);
+  return {buf.data(), std::min(written.size, buf.size())};
+}
+
 }  // namespace
 
 std::vector<Directive> parse_filter(std::string_view text, std::vector<std::string>* bad) {
@@ -135,7 +150,8 @@ bool init_from_env() {
     std::vector<std::string> bad;
     s.directives = parse_filter(f, &bad);
     for (const auto& b : bad) {
-      std::fprintf(stderr, "ignoring invalid log filter directive \"%s\"\n", b.c_str());
+      write_diagnostic(
+          fmt::format("ignoring invalid log filter directive \"{}\"", debug::escaped(b)));
     }
   }
   const char* nc = std::getenv("NO_COLOR");
@@ -162,23 +178,19 @@ bool enabled(Level level, std::string_view target) noexcept {
 
 std::string format_line(std::chrono::system_clock::time_point at, Level level,
                         std::string_view target, std::string_view message, bool ansi) {
-  const auto secs = std::chrono::floor<std::chrono::seconds>(at);
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(at - secs).count();
-  const std::time_t t = std::chrono::system_clock::to_time_t(secs);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  const std::string stamp =
-      fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, micros);
+  std::array<char, 32> buf;
+  const std::string_view time = stamp(buf, at);
+  std::string head =
+      ansi ? fmt::format("\x1b[2m{}\x1b[0m {}{}\x1b[0m \x1b[2m{}\x1b[0m\x1b[2m:\x1b[0m ", time,
+                         level_colour(level), level_text(level), target)
+           : fmt::format("{} {} {}: ", time, level_text(level), target);
   // Messages quote texts from outside (node answers, error texts): none of their
-  // control characters reaches the terminal raw. Line feeds and tabs stay for the
-  // service's own multi-line texts; texts from outside carry theirs escaped already.
-  std::string text;
-  text.reserve(message.size());
-  debug::append_escaped(text, message, debug::Keep::LineFeedsAndTabs);
-  if (!ansi) return fmt::format("{} {} {}: {}", stamp, level_text(level), target, text);
-  return fmt::format("\x1b[2m{}\x1b[0m {}{}\x1b[0m \x1b[2m{}\x1b[0m\x1b[2m:\x1b[0m {}", stamp,
-                     level_colour(level), level_text(level), target, text);
+  // control characters reaches the terminal raw. Line feeds stay for the service's
+  // own multi-line texts; texts from outside carry theirs escaped already.
+  const std::size_t room = debug::kMaxText - head.size();
+  return debug::BoundedText(std::move(head), room)
+      .escaped(message, debug::Keep::LineFeeds)
+      .finish();
 }
 
 std::string format_line(Level level, std::string_view target, std::string_view message, bool ansi) {
@@ -198,6 +210,35 @@ void emit(Level level, std::string_view target, std::string_view message) noexce
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
   } catch (...) {
+    write_lost_line(level, target);
+  }
+}
+
+void write_lost_line(Level level, std::string_view target) noexcept {
+  // Built on the stack: the line it stands for could not get memory.
+  std::array<char, 32> time_buf;
+  std::array<char, 256> line;
+  try {
+    const auto written = fmt::format_to_n(
+        line.data(), line.size() - 1, "{} {} {}: a log line was lost: out of memory",
+        stamp(time_buf, std::chrono::system_clock::now()), level_text(level), target);
+    const std::size_t size = std::min(written.size, line.size() - 1);
+    line[size] = '\n';
+    std::lock_guard lock(g_write_mutex);
+    std::fwrite(line.data(), 1, size + 1, stdout);
+    std::fflush(stdout);
+  } catch (...) {
+  }
+}
+
+void write_diagnostic(std::string_view text) noexcept {
+  try {
+    std::string line = debug::BoundedText().escaped(text, debug::Keep::LineFeeds).finish();
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  } catch (...) {
+    // Out of memory: the text cannot be made safe, so none of it is written.
+    std::fputs("(a message could not be written: out of memory)\n", stderr);
   }
 }
 

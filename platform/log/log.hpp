@@ -7,10 +7,13 @@
 // Logging never throws into its callers.
 //
 // The writer is the one place that keeps raw control characters off standard
-// output: every control character of a message but line feeds and tabs is
-// written escaped (\u{1b}, \r, \u{9b}). A text from outside that stands in a
-// message must carry its own line feeds escaped (debug::escaped, or a quoted
-// debug text), so that only the service's own texts break a line.
+// output: every control character of a message but line feeds is written
+// escaped (\u{1b}, \t, \r, \u{9b}), and a line longer than debug::kMaxText
+// (its line feed not counted) is cut and marked as debug texts are. A text from
+// outside that stands in a message must carry its own line feeds escaped
+// (debug::escaped, or a quoted debug text), so that only the service's own texts
+// break a line. A line that cannot be built for lack of memory is replaced by a
+// short line saying so.
 #pragma once
 
 #include <fmt/format.h>
@@ -64,12 +67,22 @@ void emit(Level level, std::string_view target, std::string_view message) noexce
 
 // Formats one line as written to standard output (without the line break), stamped
 // with `at` in UTC with microseconds; the message's control characters escaped
-// as above.
+// and the line cut as above.
 [[nodiscard]] std::string format_line(std::chrono::system_clock::time_point at, Level level,
                                       std::string_view target, std::string_view message, bool ansi);
 // The same, stamped now.
 [[nodiscard]] std::string format_line(Level level, std::string_view target,
                                       std::string_view message, bool ansi);
+
+// Writes "<stamp> LEVEL target: a log line was lost: out of memory" without
+// allocating, in place of an event whose line could not be built.
+void write_lost_line(Level level, std::string_view target) noexcept;
+
+// Writes `text` and a line feed on standard error, escaped and cut as log lines
+// are (control characters but line feeds, bidirectional controls, bytes that
+// are not UTF-8): the process's own texts there can quote what a peer or the
+// operator sent.
+void write_diagnostic(std::string_view text) noexcept;
 
 template <class... Args>
 void event(Level level, std::string_view target, fmt::format_string<Args...> f,
@@ -78,6 +91,7 @@ void event(Level level, std::string_view target, fmt::format_string<Args...> f,
   try {
     emit(level, target, fmt::format(f, std::forward<Args>(args)...));
   } catch (...) {
+    write_lost_line(level, target);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/core/debug.hpp"
 #include "platform/json/document.hpp"
+#include "platform/json/value_debug.hpp"
 #include "platform/log/log.hpp"
 #include "platform/sui/json_rpc_reader.hpp"
 
@@ -96,8 +97,9 @@ boost::asio::awaitable<std::expected<json::value, Error>> JsonRpcClient::call(
     const auto* code = err->is_object() ? err->as_object().if_contains("code") : nullptr;
     const auto* msg = err->is_object() ? err->as_object().if_contains("message") : nullptr;
     co_return std::unexpected(Error(fmt::format(
-        "RPC error {} from {}: {}", code ? json::serialize(*code) : std::string("?"), method,
-        msg && msg->is_string() ? debug::escaped(msg->as_string()) : json::serialize(*err))));
+        "RPC error {} from {}: {}", code ? tolvik::json::serialize_bounded(*code) : "?", method,
+        msg && msg->is_string() ? debug::escaped(msg->as_string())
+                                : tolvik::json::serialize_bounded(*err))));
   }
   auto* result = obj.if_contains("result");
   if (!result) {

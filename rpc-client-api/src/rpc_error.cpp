@@ -12,14 +12,10 @@ std::string RpcResponseErrorData::display() const {
   const auto* failure = std::get_if<SendTransactionPreflightFailure>(&value);
   if (!failure || !failure->result.logs || failure->result.logs->empty()) return {};
   const auto& logs = *failure->result.logs;
-  std::string out = fmt::format("{} log messages:\n", logs.size());
+  dbg::BoundedText out(fmt::format("{} log messages:\n", logs.size()));
   // The node's lines, each kept on one line of the list.
-  for (const auto& line : logs) {
-    out += "  ";
-    dbg::append_escaped(out, line);
-    out += '\n';
-  }
-  return out;
+  for (const auto& line : logs) out.raw("  ").escaped(line).raw("\n");
+  return out.finish();
 }
 
 std::string debug_text(const RpcResponseErrorData& data) {

@@ -32,7 +32,8 @@ struct RpcResponseErrorData {
 
   // Empty for Empty and NodeUnhealthy; for a preflight failure with log lines
   // "<n> log messages:\n" and then "  <line>\n" for each line, the line's own
-  // control characters (line feeds included) escaped as in debug texts.
+  // control characters (line feeds included) escaped as in debug texts; cut
+  // and marked as debug texts are past debug::kMaxText.
   [[nodiscard]] std::string display() const;
 
   friend bool operator==(const RpcResponseErrorData&, const RpcResponseErrorData&) = default;

@@ -10,6 +10,7 @@
 
 #include "platform/core/duration.hpp"
 #include "platform/json/read.hpp"
+#include "platform/json/value_debug.hpp"
 #include "platform/log/log.hpp"
 #include "rpc-client-api/src/custom_error.hpp"
 #include "rpc-client-api/src/error_object.hpp"
@@ -79,8 +80,8 @@ rpc_sender::SendResult read_answer(const std::string& url, const std::string& bo
     auto eo = orvane_rpc_client_api::error_object::read_rpc_error_object(*member);
     if (!eo) {
       return std::unexpected(Error(ErrorKind(RpcError{RpcError::RpcRequestError{
-          "Failed to deserialize RPC error response: " + json::serialize(*member) + " [" +
-          eo.error().display() + "]"}})));
+          "Failed to deserialize RPC error response: " + tolvik::json::serialize_bounded(*member) +
+          " [" + eo.error().display() + "]"}})));
     }
     auto data = error_data(eo->code, member->get_object());
     return std::unexpected(Error(ErrorKind(RpcError{

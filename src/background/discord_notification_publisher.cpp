@@ -11,7 +11,6 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
-#include <cstdio>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -99,9 +98,8 @@ asio::awaitable<void> start_publishing_discord_notifications(
   options.timeout = post_timeout;
   auto client = http::Client::build(std::move(options));
   if (!client) {
-    // Escaped like every text of the process on standard error.
-    std::fprintf(stderr, "Failed building the discord publisher's HTTP client: %s\n",
-                 debug::escaped(client.error().display()).c_str());
+    log::write_diagnostic("Failed building the discord publisher's HTTP client: " +
+                          debug::escaped(client.error().display()));
     co_return;
   }
   const auto strand = asio::make_strand(co_await asio::this_coro::executor);

@@ -96,6 +96,9 @@ TEST_F(TolvikProcess, ConfigurationErrorsGoToStderrWithStatusTwoAndNoLogLine) {
       {"a value that is not UTF-8",
        {"http://a\xff"},
        "error: invalid UTF-8 was detected in one or more arguments\n"},
+      {"an option holding terminal codes",
+       {"-\x1b[2J\xc2\x9b\xe2\x80\xae\tx"},
+       "error: unexpected argument '-\\u{1b}[2J\\u{9b}\\u{202e}\\tx' found\n"},
   };
   for (const auto& c : cases) {
     const auto r = run(c.args, {{"TOLVIK_LOG", "trace"}, {"DISCORD_URL", "https://SECRET-HOOK"}});
@@ -133,4 +136,21 @@ TEST_F(TolvikProcess, DotenvCanSetTheLogFilterButNeverOverridesTheEnvironment) {
   const auto from_env = run({"-h"}, {{"TOLVIK_LOG", "error"}});
   EXPECT_EQ(from_env.exit_code, 0);
   EXPECT_EQ(from_env.err, "");
+}
+
+TEST_F(TolvikProcess, ALogFilterNoticeQuotesTheDirectiveEscaped) {
+  const auto r = run({"-h"}, {{"TOLVIK_LOG", "info,\x1b[2J\xc2\x9b\xe2\x80\xae"}});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "ignoring invalid log filter directive \"\\u{1b}[2J\\u{9b}\\u{202e}\"\n");
+}
+
+TEST_F(TolvikProcess, AnErrorOnStandardErrorIsCutAtTheCap) {
+  // One argument can be 128 KiB long; escaped, it is three times as long.
+  std::string option = "-";
+  while (option.size() < 120 * 1024) option += "\xc2\x85";
+  const auto r = run({option});
+  EXPECT_EQ(r.exit_code, 2);
+  ASSERT_TRUE(r.err.ends_with(" bytes cut)\n")) << r.err.substr(r.err.size() - 100);
+  EXPECT_LE(r.err.size(), 64u * 1024 + 1);
+  EXPECT_TRUE(r.err.starts_with("error: unexpected argument '-\\u{85}\\u{85}"));
 }

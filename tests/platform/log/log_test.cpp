@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/debug.hpp"
 #include "testing/process/process.hpp"
 
 namespace tlog = tolvik::log;
@@ -94,8 +95,12 @@ TEST(LogLine, WritesNoRawControlCharacterButTheLineBreaksOfMultiLineTexts) {
       {"other bytes that are not UTF-8", "\xff|\xa0|\xe2\x82", R"(\u{ff}|\u{a0}|\u{e2}\u{82})"},
       {"bidirectional controls", "user \xe2\x80\xae" "gnp.exe|\xe2\x81\xa6x\xe2\x81\xa9|\xd8\x9c",
        R"(user \u{202e}gnp.exe|\u{2066}x\u{2069}|\u{61c})"},
+      {"line and paragraph separators", "a\xe2\x80\xa8" "b\xe2\x80\xa9", R"(a\u{2028}b\u{2029})"},
+      {"a peer's reason phrase", "HTTP status server error (599 bad\tgate\tway)",
+       R"(HTTP status server error (599 bad\tgate\tway))"},
+      // The service's own layout keeps its line feeds and indents.
       {"an error's chain", "outer\n\nCaused by:\n    0: a\tb\n    1: c",
-       "outer\n\nCaused by:\n    0: a\tb\n    1: c"},
+       "outer\n\nCaused by:\n    0: a\\tb\n    1: c"},
       {"text beyond ASCII", "µs € \xc2\xa0", "µs € \xc2\xa0"},
   };
   for (const auto& c : cases) {
@@ -107,6 +112,30 @@ TEST(LogLine, WritesNoRawControlCharacterButTheLineBreaksOfMultiLineTexts) {
     EXPECT_EQ(strip_ansi(tlog::format_line(example_time(), Level::Error, "tolvik", c.message, true)),
               prefix + c.written)
         << c.name;
+  }
+}
+
+TEST(LogLine, IsCutAtTheCapAndKeptWholeBelowIt) {
+  const std::string prefix = "2026-12-17T03:36:49.123456Z ERROR tolvik: ";
+  const std::string fits(tolvik::debug::kMaxText - prefix.size(), 'a');
+  EXPECT_EQ(tlog::format_line(example_time(), Level::Error, "tolvik", fits, false), prefix + fits);
+
+  // A peer's text of 1 MiB, escaped as it is written: cut within the cap.
+  std::string peer;
+  while (peer.size() < 1024 * 1024) peer += "\xc2\x85\t";
+  for (const bool ansi : {false, true}) {
+    for (const std::string& message : {fits + "a", peer}) {
+      const auto line = tlog::format_line(example_time(), Level::Error, "tolvik", message, ansi);
+      EXPECT_LE(line.size(), tolvik::debug::kMaxText);
+      const auto at = line.rfind("… (");
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_TRUE(line.ends_with(" bytes cut)")) << line.substr(at);
+      // Cut after a whole character or escape.
+      const std::string_view kept = std::string_view(line).substr(0, at);
+      EXPECT_TRUE(kept.ends_with("a") || kept.ends_with(R"(\u{85})") || kept.ends_with(R"(\t)"))
+          << kept.substr(kept.size() - 8);
+      EXPECT_EQ(kept.find_first_of("\t\xc2"), std::string_view::npos);
+    }
   }
 }
 
@@ -198,6 +227,16 @@ TEST(LogProcess, InstallsFromTheEnvironment) {
        {{"TOLVIK_LOG", "x=y"}, {"NO_COLOR", "yes"}},
        {"ERROR error event 42", "ERROR library error"},
        "x=y",
+       false},
+      {"a bad directive is quoted escaped",
+       {{"TOLVIK_LOG", "error,\x1b[2J\xc2\x9b\xe2\x80\xae\tx\ny"}, {"NO_COLOR", "1"}},
+       {"ERROR error event 42", "ERROR library error"},
+       "ignoring invalid log filter directive \"\\u{1b}[2J\\u{9b}\\u{202e}\\tx\\ny\"\n",
+       false},
+      {"a line that cannot get memory",
+       {{"LOG_PROBE_NO_MEMORY", "1"}, {"NO_COLOR", "1"}},
+       {"ERROR error event 42", "ERROR library error", "ERROR a log line was lost: out of memory"},
+       "",
        false},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <string>
+
+#include "platform/core/debug.hpp"
 
 namespace {
 
@@ -42,6 +46,39 @@ TEST(ValueDebug, PrintsEveryKindInTheReaderDebugForm) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tolvik::json::debug_value(boost::json::parse(c.json)), c.debug) << c.json;
+  }
+}
+
+TEST(ValueDebug, CutsALongTextAtTheCapCountingTheBytesLeftOut) {
+  constexpr std::size_t kItems = 20000;
+  const boost::json::value numbers(boost::json::array(kItems, boost::json::value(7)));
+  std::string numbers_debug = "Array [";
+  for (std::size_t i = 0; i < kItems; ++i) numbers_debug += i ? ", Number(7)" : "Number(7)";
+  numbers_debug += ']';
+  const boost::json::value answer = {{"code", std::string(1024 * 1024, 'x')}, {"message", "m"}};
+  const boost::json::value small = {{"code", "-32000"}, {"message", "x"}};
+  struct Case {
+    const char* name;
+    std::string got;
+    std::string whole;  // the text without a cap
+  };
+  const Case cases[] = {
+      {"a long array's debug text", tolvik::json::debug_value(numbers), numbers_debug},
+      {"a peer's long JSON", tolvik::json::serialize_bounded(answer),
+       boost::json::serialize(answer)},
+      {"a short JSON text", tolvik::json::serialize_bounded(small), boost::json::serialize(small)},
+  };
+  for (const auto& c : cases) {
+    if (c.whole.size() <= tolvik::debug::kMaxText) {
+      EXPECT_EQ(c.got, c.whole) << c.name;
+      continue;
+    }
+    EXPECT_LE(c.got.size(), tolvik::debug::kMaxText) << c.name;
+    const auto at = c.got.rfind("… (");
+    ASSERT_NE(at, std::string::npos) << c.name;
+    EXPECT_EQ(c.got.substr(0, at), c.whole.substr(0, at)) << c.name;
+    EXPECT_EQ(c.got.substr(at), "… (" + std::to_string(c.whole.size() - at) + " bytes cut)")
+        << c.name;
   }
 }
 
