@@ -123,7 +123,7 @@ class OwnDirectory {
  public:
   OwnDirectory() {
     std::string pattern = (fs::temp_directory_path() / "tolvik-sim-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a directory in " + pattern);
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
     path_ = pattern;
   }
   OwnDirectory(const OwnDirectory&) = delete;
