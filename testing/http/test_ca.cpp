@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -104,7 +105,7 @@ TestCa::TestCa() : keys_(std::make_unique<Keys>()) {
   check(X509_sign(cert, keys_->key.get(), EVP_sha256()) > 0, "CA signature");
   certificate_pem_ = pem_of(cert);
 
-  std::string pattern = "/tmp/tolvik-test-ca-XXXXXX";
+  std::string pattern = (std::filesystem::temp_directory_path() / "tolvik-test-ca-XXXXXX").string();
   check(mkdtemp(pattern.data()) != nullptr, "temporary directory");
   directory_ = pattern;
   file_ = directory_ + "/ca.pem";

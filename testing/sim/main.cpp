@@ -7,12 +7,13 @@
 // 31 on the fourth read; K "Quorum not reached" answers before the signatures),
 // the simulated Sui node and a webhook on 127.0.0.1, writes DIR/.env with the
 // keeper's configuration (mode 0600: it holds keys) and DIR/abi/bank_impl.json, and prints
-// "tolvik_sim: ready". It runs until standard input ends or SIGTERM/SIGINT
-// arrives, then prints the chat texts the webhook received and the Move call
-// the Sui node executed. Exit status 0 when the Sui node executed exactly one
-// verified update_merkle_root_state call carrying the signers' aggregate key
-// and signature; 1 otherwise; 2 on bad arguments or a failed start. --help
-// prints the usage and exits 0.
+// "tolvik_sim: ready". Without --dir it makes a new tolvik-sim-XXXXXX in the
+// temporary directory and removes it when it ends. It runs until standard input
+// ends or SIGTERM, SIGINT or SIGHUP arrives, then prints the chat texts the
+// webhook received and the Move call the Sui node executed. Exit status 0 when
+// the Sui node executed exactly one verified update_merkle_root_state call
+// carrying the signers' aggregate key and signature; 1 otherwise; 2 on bad
+// arguments or a failed start. --help prints the usage and exits 0.
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <pthread.h>
@@ -20,13 +21,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <expected>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -48,13 +53,16 @@ constexpr const char* kHelp =
     "  --signers N             signers of the epoch, 1 to 100000 (default 100)\n"
     "  --quorum-not-reached K  \"Quorum not reached\" answers before the signatures,\n"
     "                          0 to 10 (default 1)\n"
-    "  --dir DIR               where .env and abi/bank_impl.json go\n"
-    "                          (default: tolvik-sim-PID in the temporary directory)\n"
+    "  --dir DIR               where .env and abi/bank_impl.json go (default: a new\n"
+    "                          tolvik-sim-XXXXXX in the temporary directory, removed\n"
+    "                          at the end)\n"
     "  -h, --help              this text\n"
     "\n"
-    "Stops when standard input ends or on SIGTERM/SIGINT, then prints the chat texts\n"
-    "and the Move call received. Exit status 0 when the Sui node executed one verified\n"
-    "update call, 1 otherwise, 2 on bad arguments or a failed start.\n";
+    "Stops when standard input ends or on SIGTERM, SIGINT or SIGHUP, then prints the\n"
+    "chat texts and the Move call received. To keep it running in the background, keep\n"
+    "its standard input open: sleep infinity | tolvik_sim --dir DIR &\n"
+    "Exit status 0 when the Sui node executed one verified update call, 1 otherwise,\n"
+    "2 on bad arguments or a failed start.\n";
 
 struct Options {
   bool help = false;
@@ -70,6 +78,17 @@ std::optional<std::size_t> count_of(std::string_view text) {
   return n;
 }
 
+struct CountOption {
+  std::string_view flag;
+  std::size_t Options::*field;
+  std::size_t least;
+  std::size_t most;
+};
+constexpr CountOption kCountOptions[] = {
+    {"--signers", &Options::signers, 1, 100'000},
+    {"--quorum-not-reached", &Options::quorum_not_reached, 0, 10},
+};
+
 std::expected<Options, std::string> parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -78,24 +97,56 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
       o.help = true;
       return o;
     }
+    const auto* count = std::ranges::find(kCountOptions, flag, &CountOption::flag);
+    if (flag != "--dir" && count == std::ranges::end(kCountOptions)) {
+      return std::unexpected(fmt::format("unknown option {}", flag));
+    }
     if (i + 1 >= argc) return std::unexpected(fmt::format("{} needs a value", flag));
     const std::string_view value = argv[++i];
     if (flag == "--dir") {
+      if (value.empty()) return std::unexpected("--dir needs a directory, not the empty text");
       o.dir = fs::path(value);
       continue;
     }
     const auto n = count_of(value);
-    if (!n) return std::unexpected(fmt::format("{} takes a whole number, not \"{}\"", flag, value));
-    if (flag == "--signers" && *n >= 1 && *n <= 100'000) {
-      o.signers = *n;
-    } else if (flag == "--quorum-not-reached" && *n <= 10) {
-      o.quorum_not_reached = *n;
-    } else {
-      return std::unexpected(
-          fmt::format("unknown option or value out of range: {} {}", flag, value));
+    if (!n || *n < count->least || *n > count->most) {
+      return std::unexpected(fmt::format("{} takes a whole number from {} to {}, not \"{}\"", flag,
+                                         count->least, count->most, value));
     }
+    o.*count->field = *n;
   }
   return o;
+}
+
+// A directory the simulator made for itself, removed when it ends.
+class OwnDirectory {
+ public:
+  OwnDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "tolvik-sim-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
+    path_ = pattern;
+  }
+  OwnDirectory(const OwnDirectory&) = delete;
+  OwnDirectory& operator=(const OwnDirectory&) = delete;
+  ~OwnDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const char* signal_name(int sig) {
+  switch (sig) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    default:
+      return "SIGHUP";
+  }
 }
 
 // Writes `text` to `file`, readable by its owner only (it holds keys), also
@@ -187,15 +238,14 @@ int main(int argc, char** argv) try {
     fmt::print("{}{}", kUsage, kHelp);
     return 0;
   }
-  // Every thread started from here on leaves SIGTERM and SIGINT to sigwait below.
+  // Every thread started from here on leaves these signals to sigwait below.
   sigset_t stop;
   sigemptyset(&stop);
-  sigaddset(&stop, SIGTERM);
-  sigaddset(&stop, SIGINT);
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stop, sig);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-  const fs::path dir =
-      options->dir.value_or(fs::temp_directory_path() / fmt::format("tolvik-sim-{}", ::getpid()));
+  std::optional<OwnDirectory> own;
+  const fs::path dir = options->dir ? *options->dir : own.emplace().path();
   sim::SimulatedChain chain(Script{.epoch = 7,
                                    .slot_indexes = {10, 20, 31, 40},
                                    .quorum_not_reached = options->quorum_not_reached,
@@ -215,14 +265,21 @@ int main(int argc, char** argv) try {
   std::fflush(stdout);
 
   // The end of standard input stops the simulator like SIGTERM does.
+  static std::atomic<bool> input_ended{false};
   std::thread([] {
     char buffer[256];
     while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
     }
+    input_ended = true;
     ::kill(::getpid(), SIGTERM);
   }).detach();
   int received = 0;
   sigwait(&stop, &received);
+  if (input_ended) {
+    fmt::print("tolvik_sim: standard input ended; stopping\n");
+  } else {
+    fmt::print("tolvik_sim: {} received; stopping\n", signal_name(received));
+  }
 
   const auto chat = chain.chat_texts();
   fmt::print("\n--- {} chat texts received by the webhook ---\n", chat.size());

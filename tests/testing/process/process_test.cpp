@@ -53,9 +53,10 @@ TEST(Process, RunsInTheWorkingDirectoryWithArgumentsAsGiven) {
   auto o = sh("pwd; printf '[%s]' \"$0\" \"$1\"");
   o.args.push_back("name");
   o.args.push_back(std::string("a b\xff", 4));
-  o.working_directory = "/tmp";
+  const auto dir = std::filesystem::canonical(std::filesystem::temp_directory_path());
+  o.working_directory = dir;
   const auto r = run(o);
-  EXPECT_EQ(r.out, "/tmp\n[name][a b\xff]");
+  EXPECT_EQ(r.out, dir.string() + "\n[name][a b\xff]");
 }
 
 TEST(Process, ReportsSignalsTimeoutsAndFailedStarts) {
