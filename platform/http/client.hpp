@@ -131,7 +131,8 @@ class Client {
   // Name lookups of one io_context share its one background thread and cannot
   // be stopped once begun: a request whose lookup outlasts its deadline ends at
   // the deadline all the same, but a hung name server holds up the lookups
-  // queued behind it, so those requests time out too.
+  // queued behind it, so those requests time out too. A request that ends (at
+  // its deadline or cancelled) cancels its lookup: one still queued never runs.
   [[nodiscard]] boost::asio::awaitable<std::expected<Response, Error>> post(
       std::string_view url, std::string body, std::vector<Header> headers = {},
       BodyWanted wanted = nullptr) const;
