@@ -31,11 +31,5 @@ int main(int argc, char** argv) {
   if (!runtime) {
     tolvik::start_up_failure("Failed building the Runtime", runtime.error().message());
   }
-  const auto outcome = (*runtime)->block_on(main_body(argc, argv, **runtime));
-  (*runtime)->shutdown();
-  if (!outcome) {
-    tolvik::write_diagnostic(outcome.error());
-    return 101;
-  }
-  return 0;
+  (*runtime)->run_then_exit(main_body(argc, argv, **runtime));
 }

@@ -108,6 +108,15 @@ std::expected<void, std::string> Runtime::block_on(boost::asio::awaitable<void> 
   return {};
 }
 
+void Runtime::run_then_exit(boost::asio::awaitable<void> body) {
+  const auto outcome = block_on(std::move(body));
+  if (!outcome) {
+    write_diagnostic(outcome.error());
+    end_process(101);
+  }
+  end_process(0);
+}
+
 void Runtime::shutdown() noexcept {
   if (!pool_) return;
   pool_->stop();
