@@ -373,35 +373,28 @@ asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream,
     if (status < 100 || status > 199 || status == 101) break;
   }
 
-  const auto reusable = [&] {
-    return parser->keep_alive() && !parser->need_eof() && connection.buffer.size() == 0;
-  };
+  if (!parser->is_done() && (wanted == nullptr || wanted(parser->answer()))) {
+    step = Step::Body;
+    if (const auto length = parser->content_length(); length && *length > kBodyLimit) {
+      co_return std::unexpected(failure(Step::Body, "", bhttp::error::body_limit));
+    }
+    parser->body_limit(kBodyLimit);
+    auto [ec, n] = co_await bhttp::async_read(stream, connection.buffer, *parser, use_tuple);
+    // A TLS peer that closes without close_notify ends a body that runs to the end of the stream.
+    if (ec == asio::ssl::error::stream_truncated && parser->need_eof()) {
+      ec = {};
+      parser->put_eof(ec);
+    }
+    if (ec) {
+      co_return std::unexpected(failure(Step::Body, "error reading a body from connection", ec));
+    }
+  }
+  // Only a whole final answer leaves the connection ready for the next request:
+  // not one whose body was left unread, nor a 101, after which the peer speaks
+  // another protocol. The connection of any other is closed with it.
   Exchanged out;
-  if (parser->is_done()) {
-    out.reusable = reusable();
-    out.response = std::move(parser->answer());
-    co_return out;
-  }
-  // An unread body leaves the connection unusable; it is closed with it.
-  if (wanted != nullptr && !wanted(parser->answer())) {
-    out.response = std::move(parser->answer());
-    co_return out;
-  }
-
-  step = Step::Body;
-  if (const auto length = parser->content_length(); length && *length > kBodyLimit) {
-    co_return std::unexpected(failure(Step::Body, "", bhttp::error::body_limit));
-  }
-  parser->body_limit(kBodyLimit);
-  auto [ec, n] = co_await bhttp::async_read(stream, connection.buffer, *parser, use_tuple);
-  // A TLS peer that closes without close_notify ends a body that runs to the end of the stream.
-  if (ec == asio::ssl::error::stream_truncated && parser->need_eof()) {
-    ec = {};
-    parser->put_eof(ec);
-  }
-  if (ec)
-    co_return std::unexpected(failure(Step::Body, "error reading a body from connection", ec));
-  out.reusable = reusable();
+  out.reusable = parser->is_done() && parser->answer().status >= 200 && parser->keep_alive() &&
+                 !parser->need_eof() && connection.buffer.size() == 0;
   out.response = std::move(parser->answer());
   co_return out;
 }
