@@ -392,11 +392,10 @@ asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream,
   // Only a whole final answer leaves the connection ready for the next request:
   // not one whose body was left unread, nor a 101, after which the peer speaks
   // another protocol. The connection of any other is closed with it.
-  Exchanged out;
-  out.reusable = parser->is_done() && parser->answer().status >= 200 && parser->keep_alive() &&
-                 !parser->need_eof() && connection.buffer.size() == 0;
-  out.response = std::move(parser->answer());
-  co_return out;
+  const bool reusable = parser->is_done() && parser->answer().status >= 200 &&
+                        parser->keep_alive() && !parser->need_eof() &&
+                        connection.buffer.size() == 0;
+  co_return Exchanged{std::move(parser->answer()), reusable};
 }
 
 asio::awaitable<std::expected<void, Failure>> write_on(Connection& c, const std::string& head,

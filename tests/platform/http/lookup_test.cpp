@@ -112,13 +112,13 @@ TEST(Lookup, requests_behind_a_hung_lookup_end_and_their_lookups_never_run) {
     std::size_t ended = 0;
     for (std::size_t i = 0; i < kRequests; ++i) {
       const auto host = i == 0 ? kHungHost : kQueuedHost;
+      const auto keep = [&, i](const std::exception_ptr&, std::expected<Response, Error> answer) {
+        answers[i] = std::move(answer);
+        // The hung lookup still counts as work of the context: stop it by hand.
+        if (++ended == kRequests) context.stop();
+      };
       asio::co_spawn(context, client.post(fmt::format("http://{}:1/", host), "{}"),
-                     asio::bind_cancellation_slot(
-                         cancel[i].slot(), [&, i](const std::exception_ptr&, auto answer) {
-                           answers[i] = std::move(answer);
-                           // The hung lookup still counts as work of the context.
-                           if (++ended == kRequests) context.stop();
-                         }));
+                     asio::bind_cancellation_slot(cancel[i].slot(), keep));
     }
     asio::steady_timer cancel_all(context, 200ms);
     if (c.end == End::Cancellation) {
