@@ -110,11 +110,8 @@ std::expected<void, std::string> Runtime::block_on(boost::asio::awaitable<void> 
 
 void Runtime::run_then_exit(boost::asio::awaitable<void> body) {
   const auto outcome = block_on(std::move(body));
-  if (!outcome) {
-    write_diagnostic(outcome.error());
-    end_process(101);
-  }
-  end_process(0);
+  if (!outcome) write_diagnostic(outcome.error());
+  end_process(outcome ? 0 : 101);
 }
 
 void Runtime::shutdown() noexcept {
