@@ -121,7 +121,8 @@ class Client {
   // POSTs `body` to `url` with Content-Type application/json unless `headers`
   // sets one. Redirects are not followed: a 3xx comes back as the answer. Any
   // status is an answer, not an error; see `error_for_status`. Up to 8 interim
-  // (1xx) answers may come before it; one more is a Request error.
+  // (1xx) answers may come before it; one more is a Request error. A 101 is
+  // the answer, and its connection, no longer HTTP, is closed.
   // The body is read when `wanted` is null or returns true for the head;
   // otherwise the answer comes back with an empty body and its connection is
   // closed (unless the answer has no body at all). Never throws; every failure
