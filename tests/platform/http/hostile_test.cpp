@@ -32,7 +32,7 @@ std::string interim_answers(int n) {
   return out;
 }
 
-const std::string kLimitText = fmt::format("body larger than the limit of {} bytes", kBodyLimit);
+constexpr const char* kLimitText = "body larger than the limit of 8388608 bytes";
 
 TEST(HostileAnswer, ends_the_request_in_bounded_time_and_memory) {
   const std::string full_chunk =
@@ -51,16 +51,16 @@ TEST(HostileAnswer, ends_the_request_in_bounded_time_and_memory) {
   } cases[] = {
       {"declared length far past the limit", Both,
        Reply::raw_bytes("HTTP/1.1 200 OK\r\ncontent-length: 1000000000000\r\n\r\n{", true), 60s,
-       ErrorKind::Body, kLimitText.c_str(), 4 << 20},
+       ErrorKind::Body, kLimitText, 4 << 20},
       {"declared length one byte past the limit", Plain,
        Reply::raw_bytes(
            fmt::format("HTTP/1.1 200 OK\r\ncontent-length: {}\r\n\r\n{{", kBodyLimit + 1), true),
-       60s, ErrorKind::Body, kLimitText.c_str(), 4 << 20},
+       60s, ErrorKind::Body, kLimitText, 4 << 20},
       {"chunked body crossing the limit", Plain, Reply::endless(kChunked, full_chunk), 60s,
-       ErrorKind::Body, kLimitText.c_str(), 2 * kBodyLimit},
+       ErrorKind::Body, kLimitText, 2 * kBodyLimit},
       {"body to the end of the stream crossing the limit", Tls,
        Reply::endless("HTTP/1.1 200 OK\r\n\r\n", std::string(1u << 16, 'x')), 60s, ErrorKind::Body,
-       kLimitText.c_str(), 2 * kBodyLimit},
+       kLimitText, 2 * kBodyLimit},
       {"endless chunk extension", Plain, Reply::endless(kChunked + "1;a=", "b"), 60s,
        ErrorKind::Body, "error reading a body from connection: buffer overflow", 8 << 20},
       {"endless header block", Plain, Reply::endless("HTTP/1.1 200 OK\r\n", "x-a: 1\r\n"), 60s,
