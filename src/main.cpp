@@ -37,11 +37,5 @@ int main(int argc, char** argv) {
   if (!runtime) {
     tolvik::start_up_failure("Failed building the Runtime", runtime.error().message());
   }
-  const auto outcome = (*runtime)->block_on(main_body(argc, argv, **runtime));
-  (*runtime)->shutdown();
-  if (!outcome) {
-    tolvik::log::write_diagnostic(outcome.error());
-    return 101;
-  }
-  return 0;
+  (*runtime)->run_then_exit(main_body(argc, argv, **runtime));
 }

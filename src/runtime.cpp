@@ -109,6 +109,12 @@ std::expected<void, std::string> Runtime::block_on(boost::asio::awaitable<void> 
   return {};
 }
 
+void Runtime::run_then_exit(boost::asio::awaitable<void> body) {
+  const auto outcome = block_on(std::move(body));
+  if (!outcome) log::write_diagnostic(outcome.error());
+  end_process(outcome ? 0 : 101);
+}
+
 void Runtime::shutdown() noexcept {
   if (!pool_) return;
   pool_->stop();

@@ -44,6 +44,13 @@ class Runtime {
   // exception) that escapes it comes back as a text naming it. Call once.
   [[nodiscard]] std::expected<void, std::string> block_on(boost::asio::awaitable<void> body);
 
+  // Runs `body` as block_on does, then ends the process (see end_process): with
+  // status 0 when it returned, with 101 when a fault escaped it, naming the fault
+  // on standard error (see write_diagnostic). Nothing still running holds the end
+  // up: not a spawned task, not a name lookup that has not returned (destroying
+  // its context would wait for the lookup's thread).
+  [[noreturn]] void run_then_exit(boost::asio::awaitable<void> body);
+
   // Stops every spawned task at its next suspension point, releases it, and waits for
   // the worker threads to finish. Safe to call more than once; nothing may be spawned
   // or run after it.

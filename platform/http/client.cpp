@@ -208,23 +208,35 @@ struct Watch {
   }
 };
 
-// Points the watch at a connection, or at a lookup's wait, while this scope uses it.
-template <class T, T* Watch::*Member>
-class Watching {
+// Points the watch at the connection in use while this scope lasts.
+class WatchingConnection {
  public:
-  explicit Watching(Watch& watch, T* what = nullptr) noexcept : watch_(watch) {
-    watch_.*Member = what;
+  explicit WatchingConnection(Watch& watch, Connection* connection = nullptr) noexcept
+      : watch_(watch) {
+    set(connection);
   }
-  ~Watching() { watch_.*Member = nullptr; }
-  Watching(const Watching&) = delete;
-  Watching& operator=(const Watching&) = delete;
-  void set(T* what) noexcept { watch_.*Member = what; }
+  ~WatchingConnection() { watch_.current = nullptr; }
+  WatchingConnection(const WatchingConnection&) = delete;
+  WatchingConnection& operator=(const WatchingConnection&) = delete;
+  void set(Connection* connection) noexcept { watch_.current = connection; }
 
  private:
   Watch& watch_;
 };
-using WatchingConnection = Watching<Connection, &Watch::current>;
-using WatchingLookup = Watching<asio::steady_timer, &Watch::lookup>;
+
+// Points the watch at a lookup's wait while this scope lasts.
+class WatchingLookup {
+ public:
+  WatchingLookup(Watch& watch, asio::steady_timer& wait) noexcept : watch_(watch) {
+    watch_.lookup = &wait;
+  }
+  ~WatchingLookup() { watch_.lookup = nullptr; }
+  WatchingLookup(const WatchingLookup&) = delete;
+  WatchingLookup& operator=(const WatchingLookup&) = delete;
+
+ private:
+  Watch& watch_;
+};
 
 Failure stopped(const Watch& watch, Step step) {
   return Failure{step, watch.stopped == Stop::Deadline ? "operation timed out"
@@ -238,7 +250,8 @@ using Resolved = std::tuple<boost::system::error_code, tcp::resolver::results_ty
 // request waits on a timer that the lookup's end or the watch ends, whichever
 // comes first, and a result that comes later is thrown away. A hung name
 // server therefore still holds up every lookup queued behind it, but each
-// request ends at its own deadline.
+// request ends at its own deadline, and a lookup given up on before its turn
+// is cancelled: it never runs.
 asio::awaitable<Resolved> look_up(const detail::Target& target, Watch& watch) {
   const auto strand = co_await asio::this_coro::executor;
   struct Lookup {
@@ -256,9 +269,12 @@ asio::awaitable<Resolved> look_up(const detail::Target& target, Watch& watch) {
         lookup->result.emplace(ec, std::move(results));
         lookup->wake.cancel();
       }));
-  WatchingLookup watching(watch, &lookup->wake);
+  WatchingLookup watching(watch, lookup->wake);
   (void)co_await lookup->wake.async_wait(use_tuple);
-  if (!lookup->result) co_return Resolved{asio::error::operation_aborted, {}};
+  if (!lookup->result) {
+    lookup->resolver.cancel();
+    co_return Resolved{asio::error::operation_aborted, {}};
+  }
   co_return std::move(*lookup->result);
 }
 
@@ -357,37 +373,29 @@ asio::awaitable<std::expected<Exchanged, Failure>> read_answer(Stream& stream,
     if (status < 100 || status > 199 || status == 101) break;
   }
 
-  const auto reusable = [&] {
-    return parser->keep_alive() && !parser->need_eof() && connection.buffer.size() == 0;
-  };
-  Exchanged out;
-  if (parser->is_done()) {
-    out.reusable = reusable();
-    out.response = std::move(parser->answer());
-    co_return out;
+  if (!parser->is_done() && (wanted == nullptr || wanted(parser->answer()))) {
+    step = Step::Body;
+    if (const auto length = parser->content_length(); length && *length > kBodyLimit) {
+      co_return std::unexpected(failure(Step::Body, "", bhttp::error::body_limit));
+    }
+    parser->body_limit(kBodyLimit);
+    auto [ec, n] = co_await bhttp::async_read(stream, connection.buffer, *parser, use_tuple);
+    // A TLS peer that closes without close_notify ends a body that runs to the end of the stream.
+    if (ec == asio::ssl::error::stream_truncated && parser->need_eof()) {
+      ec = {};
+      parser->put_eof(ec);
+    }
+    if (ec) {
+      co_return std::unexpected(failure(Step::Body, "error reading a body from connection", ec));
+    }
   }
-  // An unread body leaves the connection unusable; it is closed with it.
-  if (wanted != nullptr && !wanted(parser->answer())) {
-    out.response = std::move(parser->answer());
-    co_return out;
-  }
-
-  step = Step::Body;
-  if (const auto length = parser->content_length(); length && *length > kBodyLimit) {
-    co_return std::unexpected(failure(Step::Body, "", bhttp::error::body_limit));
-  }
-  parser->body_limit(kBodyLimit);
-  auto [ec, n] = co_await bhttp::async_read(stream, connection.buffer, *parser, use_tuple);
-  // A TLS peer that closes without close_notify ends a body that runs to the end of the stream.
-  if (ec == asio::ssl::error::stream_truncated && parser->need_eof()) {
-    ec = {};
-    parser->put_eof(ec);
-  }
-  if (ec)
-    co_return std::unexpected(failure(Step::Body, "error reading a body from connection", ec));
-  out.reusable = reusable();
-  out.response = std::move(parser->answer());
-  co_return out;
+  // Only a whole final answer leaves the connection ready for the next request:
+  // not one whose body was left unread, nor a 101, after which the peer speaks
+  // another protocol. The connection of any other is closed with it.
+  const bool reusable = parser->is_done() && parser->answer().status >= 200 &&
+                        parser->keep_alive() && !parser->need_eof() &&
+                        connection.buffer.size() == 0;
+  co_return Exchanged{std::move(parser->answer()), reusable};
 }
 
 asio::awaitable<std::expected<void, Failure>> write_on(Connection& c, const std::string& head,

@@ -121,7 +121,8 @@ class Client {
   // POSTs `body` to `url` with Content-Type application/json unless `headers`
   // sets one. Redirects are not followed: a 3xx comes back as the answer. Any
   // status is an answer, not an error; see `error_for_status`. Up to 8 interim
-  // (1xx) answers may come before it; one more is a Request error.
+  // (1xx) answers may come before it; one more is a Request error. A 101 is
+  // the answer, and its connection, no longer HTTP, is closed.
   // The body is read when `wanted` is null or returns true for the head;
   // otherwise the answer comes back with an empty body and its connection is
   // closed (unless the answer has no body at all). Never throws; every failure
@@ -131,7 +132,8 @@ class Client {
   // Name lookups of one io_context share its one background thread and cannot
   // be stopped once begun: a request whose lookup outlasts its deadline ends at
   // the deadline all the same, but a hung name server holds up the lookups
-  // queued behind it, so those requests time out too.
+  // queued behind it, so those requests time out too. A request that ends (at
+  // its deadline or cancelled) cancels its lookup: one still queued never runs.
   [[nodiscard]] boost::asio::awaitable<std::expected<Response, Error>> post(
       std::string_view url, std::string body, std::vector<Header> headers = {},
       BodyWanted wanted = nullptr) const;

@@ -24,7 +24,15 @@ using namespace std::chrono_literals;
 using tolvik::testing::HeapPeak;
 
 const std::string kChunked = "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n";
-const std::string kLimitText = fmt::format("body larger than the limit of {} bytes", kBodyLimit);
+const std::string kFinalAnswer = "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\n{}";
+
+std::string interim_answers(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += "HTTP/1.1 100 Continue\r\n\r\n";
+  return out;
+}
+
+constexpr const char* kLimitText = "body larger than the limit of 8388608 bytes";
 
 TEST(HostileAnswer, ends_the_request_in_bounded_time_and_memory) {
   const std::string full_chunk =
@@ -43,22 +51,25 @@ TEST(HostileAnswer, ends_the_request_in_bounded_time_and_memory) {
   } cases[] = {
       {"declared length far past the limit", Both,
        Reply::raw_bytes("HTTP/1.1 200 OK\r\ncontent-length: 1000000000000\r\n\r\n{", true), 60s,
-       ErrorKind::Body, kLimitText.c_str(), 4 << 20},
+       ErrorKind::Body, kLimitText, 4 << 20},
       {"declared length one byte past the limit", Plain,
        Reply::raw_bytes(
            fmt::format("HTTP/1.1 200 OK\r\ncontent-length: {}\r\n\r\n{{", kBodyLimit + 1), true),
-       60s, ErrorKind::Body, kLimitText.c_str(), 4 << 20},
+       60s, ErrorKind::Body, kLimitText, 4 << 20},
       {"chunked body crossing the limit", Plain, Reply::endless(kChunked, full_chunk), 60s,
-       ErrorKind::Body, kLimitText.c_str(), 2 * kBodyLimit},
+       ErrorKind::Body, kLimitText, 2 * kBodyLimit},
       {"body to the end of the stream crossing the limit", Tls,
        Reply::endless("HTTP/1.1 200 OK\r\n\r\n", std::string(1u << 16, 'x')), 60s, ErrorKind::Body,
-       kLimitText.c_str(), 2 * kBodyLimit},
+       kLimitText, 2 * kBodyLimit},
       {"endless chunk extension", Plain, Reply::endless(kChunked + "1;a=", "b"), 60s,
        ErrorKind::Body, "error reading a body from connection: buffer overflow", 8 << 20},
       {"endless header block", Plain, Reply::endless("HTTP/1.1 200 OK\r\n", "x-a: 1\r\n"), 60s,
        ErrorKind::Request, "invalid HTTP answer: header limit exceeded", 8 << 20},
       {"endless interim answers, flat out", Both,
        Reply::endless("", "HTTP/1.1 100 Continue\r\n\r\n"), 60s, ErrorKind::Request,
+       "invalid HTTP answer: more than 8 interim answers", 8 << 20},
+      {"nine interim answers, then the real one", Plain,
+       Reply::raw_bytes(interim_answers(9) + kFinalAnswer, true), 60s, ErrorKind::Request,
        "invalid HTTP answer: more than 8 interim answers", 8 << 20},
       // The one that keeps data waiting at every read until the deadline.
       {"endless chunked body of one-byte chunks, flat out", Both,
@@ -113,9 +124,6 @@ TEST(HostileAnswer, long_fields_and_the_most_interim_answers_are_read) {
   const std::string name(70'000, 'n');
   const std::string value(70'000, 'v');
   const std::string field = name + ": " + value + "\r\n";
-  const std::string final_answer = "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\n{}";
-  std::string interims;
-  for (int i = 0; i < 8; ++i) interims += "HTTP/1.1 100 Continue\r\n\r\n";
   const struct {
     const char* name;
     std::string raw;
@@ -123,11 +131,11 @@ TEST(HostileAnswer, long_fields_and_the_most_interim_answers_are_read) {
   } cases[] = {
       {"in the answer's head", "HTTP/1.1 200 OK\r\n" + field + "content-length: 2\r\n\r\n{}",
        true},
-      {"in an interim answer", "HTTP/1.1 100 Continue\r\n" + field + "\r\n" + final_answer, false},
+      {"in an interim answer", "HTTP/1.1 100 Continue\r\n" + field + "\r\n" + kFinalAnswer, false},
       {"in a chunked body's trailer",
        "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n" + field + "\r\n",
        false},
-      {"after eight interim answers", interims + final_answer, false},
+      {"after eight interim answers", interim_answers(8) + kFinalAnswer, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,20 +151,40 @@ TEST(HostileAnswer, long_fields_and_the_most_interim_answers_are_read) {
   }
 }
 
+// The body's string grows to the limit and no further, however the body comes.
 TEST(HostileAnswer, an_answer_at_the_limit_is_read_in_memory_of_its_size) {
-  Server server;
-  server.push(Reply::raw_bytes(
-      fmt::format("HTTP/1.1 200 OK\r\ncontent-length: {}\r\n\r\n{}", kBodyLimit,
-                  std::string(kBodyLimit, 'x'))));
-  boost::asio::io_context context;
-  const Client client = make_client();
-  HeapPeak heap;
-  const auto answer = post(context, client, server.url("/rpc"));
-  const std::size_t peak = heap.stop();
-  ASSERT_TRUE(answer) << answer.error().debug();
-  EXPECT_EQ(answer->body.size(), kBodyLimit);
-  // The body once, the connection's buffer and the test server's own copies.
-  EXPECT_LT(peak, 2 * kBodyLimit);
+  const std::string body(kBodyLimit, 'x');
+  std::string chunked = kChunked;
+  for (std::size_t at = 0; at < body.size(); at += 40'000) {  // pieces of no power of two
+    const std::string_view piece = std::string_view(body).substr(at, 40'000);
+    chunked += fmt::format("{:x}\r\n{}\r\n", piece.size(), piece);
+  }
+  chunked += "0\r\n\r\n";
+  const struct {
+    const char* name;
+    Reply reply;
+  } cases[] = {
+      {"declared length",
+       Reply::raw_bytes(fmt::format("HTTP/1.1 200 OK\r\ncontent-length: {}\r\n\r\n{}",
+                                    kBodyLimit, body))},
+      {"chunked", Reply::raw_bytes(chunked)},
+      {"to the end of the stream", Reply::raw_bytes("HTTP/1.1 200 OK\r\n\r\n" + body)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Server server;
+    server.push(c.reply);
+    boost::asio::io_context context;
+    const Client client = make_client();
+    HeapPeak heap;
+    const auto answer = post(context, client, server.url("/rpc"));
+    const std::size_t peak = heap.stop();
+    ASSERT_TRUE(answer) << answer.error().debug();
+    EXPECT_EQ(answer->body.size(), kBodyLimit);
+    EXPECT_LE(answer->body.capacity(), kBodyLimit);
+    // The body once, the connection's buffer and the test server's own copies.
+    EXPECT_LT(peak, 2 * kBodyLimit);
+  }
 }
 
 }  // namespace

@@ -1,15 +1,20 @@
-// A name lookup that hangs: the request ends at its deadline all the same, and
-// so does one whose lookup waits behind it on the context's lookup thread.
+// A name lookup that hangs: the request ends at its deadline or at the caller's
+// cancellation all the same, and so do those whose lookups wait behind it on
+// the context's lookup thread; their lookups, given up on, never run.
 //
 // This binary stands in for the C library's getaddrinfo: lookups of kHungHost
-// wait until the test lets them go; every other name goes to the C library.
+// wait until the test lets them go, lookups of kQueuedHost are counted and
+// fail; every other name goes to the C library.
 #include <dlfcn.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
 
+#include <array>
+#include <atomic>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <condition_variable>
@@ -22,14 +27,25 @@
 namespace {
 
 constexpr std::string_view kHungHost = "hung.tolvik.test";
+constexpr std::string_view kQueuedHost = "queued.tolvik.test";
 
 std::mutex g_mutex;
 std::condition_variable g_released_cv;
 bool g_released = false;
+std::atomic<int> g_hung_lookups{0};
+std::atomic<int> g_queued_lookups{0};
+
+// From here on, lookups of kHungHost hang; the counts start again.
+void hang_lookups() {
+  const std::lock_guard lock(g_mutex);
+  g_released = false;
+  g_hung_lookups = 0;
+  g_queued_lookups = 0;
+}
 
 void release_hung_lookups() {
   {
-    std::lock_guard lock(g_mutex);
+    const std::lock_guard lock(g_mutex);
     g_released = true;
   }
   g_released_cv.notify_all();
@@ -40,9 +56,14 @@ void release_hung_lookups() {
 extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
                            addrinfo** result) {
   if (node != nullptr && node == kHungHost) {
+    ++g_hung_lookups;
     std::unique_lock lock(g_mutex);
     g_released_cv.wait(lock, [] { return g_released; });
     return EAI_AGAIN;
+  }
+  if (node != nullptr && node == kQueuedHost) {
+    ++g_queued_lookups;
+    return EAI_NONAME;
   }
   using Next = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
   static const auto next = reinterpret_cast<Next>(::dlsym(RTLD_NEXT, "getaddrinfo"));
@@ -59,64 +80,71 @@ using testing_support::make_client;
 using testing_support::post;
 using namespace std::chrono_literals;
 
-struct Ended {
-  std::optional<std::expected<Response, Error>> answer;
-  std::chrono::steady_clock::duration after{};
-};
-
-TEST(Lookup, a_hung_lookup_ends_at_the_deadline_and_so_does_one_queued_behind_it) {
+TEST(Lookup, requests_behind_a_hung_lookup_end_and_their_lookups_never_run) {
   Server server;
   server.set_handler([](const test_http::Request&) { return Reply::json("{}"); });
-  asio::io_context context;
-  // Destroyed before the context, whose lookup thread it frees.
-  struct Release {
-    ~Release() { release_hung_lookups(); }
-  } release;
-
-  Options options;
-  options.timeout = 200ms;
-  const Client client = make_client(options);
   const std::string local = fmt::format("http://localhost:{}/", server.port());
-  Ended hung;
-  Ended queued;
-  const auto request = [&](std::string url, std::chrono::milliseconds wait,
-                           Ended& out) -> asio::awaitable<void> {
-    asio::steady_timer timer(co_await asio::this_coro::executor, wait);
-    co_await timer.async_wait(asio::use_awaitable);
-    const auto started = std::chrono::steady_clock::now();
-    out.answer = co_await client.post(url, "{}");
-    out.after = std::chrono::steady_clock::now() - started;
-    // The hung lookup still counts as work of the context: stop it by hand.
-    if (hung.answer && queued.answer) context.stop();
+  enum class End : std::uint8_t { Deadline, Cancellation };
+  const struct {
+    const char* name;
+    End end;
+    const char* cause;
+  } cases[] = {
+      {"at the deadline", End::Deadline, "operation timed out"},
+      {"cancelled by the caller", End::Cancellation, "operation was canceled"},
   };
-  asio::co_spawn(context, request(fmt::format("http://{}:1/", kHungHost), 0ms, hung),
-                 asio::detached);
-  asio::co_spawn(context, request(local, 20ms, queued), asio::detached);
-  // A safety net: were the deadline to wait for the lookup, the test would
-  // otherwise hang; with it, the time taken shows the fault.
-  std::thread safety([] {
-    std::this_thread::sleep_for(20s);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hang_lookups();
+    // The hung lookup's request first; the others' lookups queue behind it.
+    constexpr std::size_t kRequests = 6;
+    std::array<asio::cancellation_signal, kRequests> cancel;
+    std::array<std::optional<std::expected<Response, Error>>, kRequests> answers;
+    asio::io_context context;
+    // Destroyed before the context, whose lookup thread it frees.
+    struct Release {
+      ~Release() { release_hung_lookups(); }
+    } release;
+
+    Options options;
+    if (c.end == End::Deadline) options.timeout = 200ms;
+    const Client client = make_client(options);
+    std::size_t ended = 0;
+    for (std::size_t i = 0; i < kRequests; ++i) {
+      const auto host = i == 0 ? kHungHost : kQueuedHost;
+      const auto keep = [&, i](const std::exception_ptr&, std::expected<Response, Error> answer) {
+        answers[i] = std::move(answer);
+        // The hung lookup still counts as work of the context: stop it by hand.
+        if (++ended == kRequests) context.stop();
+      };
+      asio::co_spawn(context, client.post(fmt::format("http://{}:1/", host), "{}"),
+                     asio::bind_cancellation_slot(cancel[i].slot(), keep));
+    }
+    asio::steady_timer cancel_all(context, 200ms);
+    if (c.end == End::Cancellation) {
+      cancel_all.async_wait([&](const boost::system::error_code&) {
+        for (auto& signal : cancel) signal.emit(asio::cancellation_type::terminal);
+      });
+    }
+    context.run_for(20s);
+    EXPECT_EQ(g_hung_lookups, 1);
+    for (const auto& answer : answers) {
+      ASSERT_TRUE(answer) << "still waiting for the lookup";
+      ASSERT_FALSE(*answer);
+      EXPECT_EQ(answer->error().kind(), ErrorKind::Request);
+      EXPECT_EQ(answer->error().cause(), c.cause);
+      EXPECT_EQ(answer->error().is_timeout(), c.end == End::Deadline);
+    }
+
+    // Once the name server answers again, the late result is thrown away and
+    // the next lookup goes through. The lookup thread takes its work in
+    // order, so by then every lookup queued before it has had its turn.
     release_hung_lookups();
-  });
-  safety.detach();
-  context.run();
-
-  for (const auto* ended : {&hung, &queued}) {
-    ASSERT_TRUE(ended->answer);
-    ASSERT_FALSE(*ended->answer);
-    const Error& error = ended->answer->error();
-    EXPECT_EQ(error.kind(), ErrorKind::Request);
-    EXPECT_TRUE(error.is_timeout()) << error.debug();
-    EXPECT_GE(ended->after, 200ms);
-    EXPECT_LT(ended->after, 10s) << "ended at its deadline, not with the lookup";
+    const auto after = post(context, client, local);
+    ASSERT_TRUE(after) << after.error().debug();
+    EXPECT_EQ(after->status, 200u);
+    EXPECT_EQ(g_queued_lookups, 0) << "a lookup nobody waits for ran";
   }
-
-  // Once the name server answers again, the late result is thrown away and
-  // the next lookup goes through.
-  release_hung_lookups();
-  const auto after = post(context, client, local);
-  ASSERT_TRUE(after) << after.error().debug();
-  EXPECT_EQ(after->status, 200u);
 }
 
 }  // namespace

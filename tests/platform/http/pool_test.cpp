@@ -87,6 +87,28 @@ TEST(Reuse, second_request_takes_the_first_ones_connection_unless_it_cannot) {
   }
 }
 
+// A 101 comes back as the answer, but the peer no longer speaks HTTP on its
+// connection: the next request goes out on a new one.
+TEST(Reuse, a_connection_that_switched_protocols_is_closed) {
+  Server server;
+  server.push(Reply::raw_bytes(
+      "HTTP/1.1 101 Switching Protocols\r\nconnection: upgrade\r\nupgrade: websocket\r\n\r\n",
+      true));
+  server.push(Reply::json(R"({"second":true})"));
+  Options options;
+  options.timeout = 20s;  // a request written on the switched connection waits for this
+  const Client client = make_client(options);
+  asio::io_context context;
+  const auto first = post(context, client, server.url());
+  ASSERT_TRUE(first) << first.error().display();
+  EXPECT_EQ(first->status, 101u);
+  EXPECT_TRUE(server.wait_for_closed(1, 20s));
+  const auto second = post(context, client, server.url());
+  ASSERT_TRUE(second) << second.error().display();
+  EXPECT_EQ(second->body, R"({"second":true})");
+  EXPECT_EQ(server.connections_accepted(), 2u);
+}
+
 TEST(Reuse, copies_of_a_client_share_connections_and_other_hosts_do_not) {
   Server a;
   Server b;
