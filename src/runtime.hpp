@@ -46,7 +46,7 @@ class Runtime {
 
   // Runs `body` as block_on does, then ends the process (see end_process): with
   // status 0 when it returned, with 101 when a fault escaped it, naming the fault
-  // on standard error (see write_diagnostic). Nothing still running holds the end
+  // on standard error (see log::write_diagnostic). Nothing still running holds the end
   // up: not a spawned task, not a name lookup that has not returned (destroying
   // its context would wait for the lookup's thread).
   [[noreturn]] void run_then_exit(boost::asio::awaitable<void> body);
