@@ -99,7 +99,8 @@ TEST(Lookup, requests_behind_a_hung_lookup_end_and_their_lookups_never_run) {
     // The hung lookup's request first; the others' lookups queue behind it.
     constexpr std::size_t kRequests = 6;
     std::array<asio::cancellation_signal, kRequests> cancel;
-    std::array<std::optional<std::expected<Response, Error>>, kRequests> answers;
+    std::array<std::optional<Error>, kRequests> errors;
+    std::size_t answered = 0;
     asio::io_context context;
     // Destroyed before the context, whose lookup thread it frees.
     struct Release {
@@ -113,7 +114,11 @@ TEST(Lookup, requests_behind_a_hung_lookup_end_and_their_lookups_never_run) {
     for (std::size_t i = 0; i < kRequests; ++i) {
       const auto host = i == 0 ? kHungHost : kQueuedHost;
       const auto keep = [&, i](const std::exception_ptr&, std::expected<Response, Error> answer) {
-        answers[i] = std::move(answer);
+        if (answer) {
+          ++answered;
+        } else {
+          errors[i].emplace(std::move(answer.error()));
+        }
         // The hung lookup still counts as work of the context: stop it by hand.
         if (++ended == kRequests) context.stop();
       };
@@ -128,12 +133,12 @@ TEST(Lookup, requests_behind_a_hung_lookup_end_and_their_lookups_never_run) {
     }
     context.run_for(20s);
     EXPECT_EQ(g_hung_lookups, 1);
-    for (const auto& answer : answers) {
-      ASSERT_TRUE(answer) << "still waiting for the lookup";
-      ASSERT_FALSE(*answer);
-      EXPECT_EQ(answer->error().kind(), ErrorKind::Request);
-      EXPECT_EQ(answer->error().cause(), c.cause);
-      EXPECT_EQ(answer->error().is_timeout(), c.end == End::Deadline);
+    EXPECT_EQ(answered, 0u);
+    for (const auto& error : errors) {
+      ASSERT_TRUE(error) << "still waiting for the lookup";
+      EXPECT_EQ(error->kind(), ErrorKind::Request);
+      EXPECT_EQ(error->cause(), c.cause);
+      EXPECT_EQ(error->is_timeout(), c.end == End::Deadline);
     }
 
     // Once the name server answers again, the late result is thrown away and
