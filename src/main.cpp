@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
   // keeps the peak of what was freed in it (a large answer read on that thread),
   // so the process's memory would grow with the number of processors.
   mallopt(M_ARENA_MAX, 1);
+  // Blocks of 128 KiB and more are mapped apart and given back when freed; left
+  // to itself, malloc raises that threshold as large blocks are freed, and then
+  // keeps one answer's freed lists in the arena under the next one's.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // An exception out of a completion handler ends the process with status 101.
   tolvik::end_process_on_uncaught_exceptions();
   // A write to a closed pipe or socket fails with an error instead of ending the process.

@@ -14,6 +14,8 @@
 //   take_number()          -> expected<Number, Error>
 //   take_string(out)       -> Result                  unescaped, into `out` (replaced)
 //   take_raw(out)          -> Result                  the value as a boost::json::value, kept
+//        (both count what they keep against the answer's budget; past it, its error)
+//   budget()               -> Budget&                 the budget of the answer being read
 //   exactly skip()                 -> Result                  any value, whatever its shape
 //   object(on_member)      -> Result
 //        on_member(std::string_view key, Cursor value) -> Result, once per member

@@ -8,7 +8,12 @@
 //                         is "EOF while parsing a value"; errors carry line and column.
 //
 // Both return the value or the first error; they never throw (running out of
-// memory ends the process) and never return anything partly read.
+// memory ends the process) and never return anything partly read. What they
+// build counts against a budget for the answer (document.hpp) of `limit`, by
+// default kAnswerLimit: from_value counts the value it reads first, from_text
+// the documents it parses.
+// Past it the error is the budget's ("answer larger than its memory limit of
+// 67108864 bytes"), placed at the value being read.
 //
 // Rules by type:
 //   record (record.hpp)  an object: members in document order, keys compared
@@ -75,15 +80,21 @@ template <class T, class Table, class In>
 [[nodiscard]] Result read_record(In in, T& out, const Table& table);
 
 template <class T>
-[[nodiscard]] std::expected<T, Error> from_value(const boost::json::value& value) noexcept {
+[[nodiscard]] std::expected<T, Error> from_value(const boost::json::value& value,
+                                                std::size_t limit = kAnswerLimit) noexcept {
+  Budget budget(limit);
+  if (!budget.charge_value(value)) return std::unexpected(Error(budget.exceeded()));
   T out{};
-  if (auto r = read(ValueCursor(value), out); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = read(ValueCursor(value, budget), out); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
   return out;
 }
 
 template <class T>
-[[nodiscard]] std::expected<T, Error> from_text(std::string_view text) noexcept {
-  TextReader reader(text);
+[[nodiscard]] std::expected<T, Error> from_text(std::string_view text,
+                                               std::size_t limit = kAnswerLimit) noexcept {
+  TextReader reader(text, limit);
   T out{};
   if (auto r = read(TextCursor(reader), out); !r) return std::unexpected(std::move(r.error()));
   if (auto r = reader.finish(); !r) return std::unexpected(std::move(r.error()));
@@ -191,10 +202,14 @@ struct Reader<std::vector<U>> {
     if (!k) return std::unexpected(std::move(k.error()));
     if (*k != Kind::Array) return std::unexpected(in.invalid_type("a sequence"));
     out.clear();
-    auto n = in.array(std::numeric_limits<std::size_t>::max(), [&](std::size_t, auto element) {
-      out.emplace_back();
-      return json::read(element, out.back());
-    });
+    auto n = in.array(std::numeric_limits<std::size_t>::max(),
+                      [&](std::size_t, auto element) -> Result {
+                        if (!in.budget().make_room(out)) {
+                          return std::unexpected(element.error(in.budget().exceeded()));
+                        }
+                        out.emplace_back();
+                        return json::read(element, out.back());
+                      });
     if (!n) return std::unexpected(std::move(n.error()));
     return {};
   }

@@ -188,10 +188,10 @@ Result TextReader::take_raw(boost::json::value& out) {
   // The text is known to be well formed here; the parser builds the value.
   boost::json::parse_options options;
   options.max_depth = kMaxDepth;
-  auto value =
-      parse_document(std::string_view(start, static_cast<std::size_t>(p_ - start)), options);
+  auto value = parse_document(std::string_view(start, static_cast<std::size_t>(p_ - start)),
+                              budget_, options);
   if (!value) return std::unexpected(error_at(start, std::move(value.error())));
-  out = std::move(*value);
+  hand_over(out, std::move(*value));
   return {};
 }
 

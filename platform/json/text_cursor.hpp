@@ -18,14 +18,20 @@
 #include <boost/json/value.hpp>
 
 #include "platform/json/cursor.hpp"
+#include "platform/json/document.hpp"
 #include "platform/json/value_cursor.hpp"
 
 namespace tolvik::json {
 
 class TextReader {
  public:
-  explicit TextReader(std::string_view text) noexcept
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), mark_(p_) {}
+  // What is read counts against a budget of `limit` bytes (see document.hpp).
+  explicit TextReader(std::string_view text, std::size_t limit = kAnswerLimit) noexcept
+      : begin_(text.data()),
+        p_(text.data()),
+        end_(text.data() + text.size()),
+        mark_(p_),
+        budget_(limit) {}
 
   // After the one value: only whitespace (space, tab, line feed, carriage
   // return) may follow, else "trailing characters" at the first other byte.
@@ -54,6 +60,7 @@ class TextReader {
   [[nodiscard]] Error error_at(const char* at, std::string message) const;
   [[nodiscard]] Error invalid_type(std::string_view expected);
   [[nodiscard]] const char* mark() const noexcept { return mark_; }
+  [[nodiscard]] Budget& budget() noexcept { return budget_; }
 
  private:
   void skip_ws() noexcept;
@@ -69,6 +76,7 @@ class TextReader {
   const char* mark_;  // start of the token that errors point at
   unsigned depth_ = 0;
   std::string scratch_;  // keys that hold escapes
+  Budget budget_;
 };
 
 class TextCursor {
@@ -120,12 +128,13 @@ class TextCursor {
     const char* at = r_->mark();
     boost::json::value v;
     if (auto r = r_->take_raw(v); !r) return r;
-    if (auto r = fn(ValueCursor(v)); !r) {
+    if (auto r = fn(ValueCursor(v, r_->budget())); !r) {
       return std::unexpected(r_->error_at(at, r.error().message()));
     }
     return {};
   }
 
+  [[nodiscard]] Budget& budget() const noexcept { return r_->budget(); }
   [[nodiscard]] Error error(std::string message) const { return r_->error(std::move(message)); }
   [[nodiscard]] Error invalid_type(std::string_view expected) const {
     return r_->invalid_type(expected);

@@ -275,7 +275,9 @@ Result TextReader::take_string(std::string& out) {
   auto k = peek();
   if (!k) return std::unexpected(k.error());
   if (*k != Kind::String) return std::unexpected(invalid_type("a string"));
-  return parse_string(&out, nullptr);
+  if (auto r = parse_string(&out, nullptr); !r) return r;
+  if (!budget_.charge_text(out)) return std::unexpected(error(budget_.exceeded()));
+  return {};
 }
 
 }  // namespace tolvik::json

@@ -1,5 +1,6 @@
 // Cursor over an already parsed JSON value (see cursor.hpp for the protocol).
-// Errors carry no position. Holds a pointer: the value must outlive the cursor.
+// Errors carry no position. Holds pointers: the value and the answer's budget
+// must outlive the cursor.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +10,13 @@
 #include <boost/json/value.hpp>
 
 #include "platform/json/cursor.hpp"
+#include "platform/json/document.hpp"
 
 namespace tolvik::json {
 
 class ValueCursor {
  public:
-  explicit ValueCursor(const boost::json::value& v) noexcept : v_(&v) {}
+  ValueCursor(const boost::json::value& v, Budget& budget) noexcept : v_(&v), budget_(&budget) {}
 
   [[nodiscard]] std::expected<Kind, Error> peek() const noexcept {
     switch (v_->kind()) {
@@ -48,9 +50,11 @@ class ValueCursor {
   [[nodiscard]] Result take_string(std::string& out) const {
     if (!v_->is_string()) return std::unexpected(invalid_type("a string"));
     out.assign(v_->get_string().data(), v_->get_string().size());
+    if (!budget_->charge_text(out)) return std::unexpected(error(budget_->exceeded()));
     return {};
   }
   [[nodiscard]] Result take_raw(boost::json::value& out) const {
+    if (!budget_->charge_value(*v_)) return std::unexpected(error(budget_->exceeded()));
     out = *v_;
     return {};
   }
@@ -60,7 +64,8 @@ class ValueCursor {
   [[nodiscard]] Result object(F&& on_member) const {
     if (!v_->is_object()) return std::unexpected(invalid_type("a map"));
     for (const auto& member : v_->get_object()) {
-      if (auto r = on_member(std::string_view(member.key()), ValueCursor(member.value())); !r) {
+      if (auto r = on_member(std::string_view(member.key()), ValueCursor(member.value(), *budget_));
+          !r) {
         return r;
       }
     }
@@ -73,7 +78,8 @@ class ValueCursor {
     const auto& a = v_->get_array();
     const std::size_t n = a.size() < max ? a.size() : max;
     for (std::size_t i = 0; i < n; ++i) {
-      if (auto r = on_element(i, ValueCursor(a[i])); !r) return std::unexpected(r.error());
+      if (auto r = on_element(i, ValueCursor(a[i], *budget_)); !r)
+        return std::unexpected(r.error());
     }
     if (a.size() > max)
       return std::unexpected(error(Error::invalid_length(a.size(), kFewerElements)));
@@ -92,9 +98,11 @@ class ValueCursor {
   }
 
   [[nodiscard]] const boost::json::value& value() const noexcept { return *v_; }
+  [[nodiscard]] Budget& budget() const noexcept { return *budget_; }
 
  private:
   const boost::json::value* v_;
+  Budget* budget_;
 };
 
 }  // namespace tolvik::json

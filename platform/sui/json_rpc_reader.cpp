@@ -5,13 +5,14 @@
 #include <boost/json/object.hpp>
 #include <charconv>
 
-#include <fmt/format.h>
+#include "platform/json/document.hpp"
 
 namespace tolvik::sui::json_rpc {
 namespace {
 
 namespace json = boost::json;
 using std::unexpected;
+using tolvik::json::Budget;
 
 constexpr int kMaxTypeDepth = 16;
 
@@ -80,7 +81,8 @@ std::expected<Owner, std::string> read_owner(const json::value& v) {
   return unexpected("unknown owner \"" + std::string(key) + "\"");
 }
 
-std::expected<MoveType, std::string> read_type_at(const json::value& v, int depth) {
+std::expected<MoveType, std::string> read_type_at(const json::value& v, int depth,
+                                                  Budget& budget) {
   using K = MoveType::Kind;
   if (depth > kMaxTypeDepth) return unexpected("type nested too deeply");
   if (const auto* s = v.if_string()) {
@@ -99,8 +101,9 @@ std::expected<MoveType, std::string> read_type_at(const json::value& v, int dept
   MoveType t;
   if (key == "Vector" || key == "Reference" || key == "MutableReference") {
     t.kind = key == "Vector" ? K::Vector : key == "Reference" ? K::Reference : K::MutableReference;
-    auto elem = read_type_at(inner, depth + 1);
+    auto elem = read_type_at(inner, depth + 1, budget);
     if (!elem) return elem;
+    if (!budget.make_room(t.inner)) return unexpected(budget.exceeded());
     t.inner.push_back(std::move(*elem));
     return t;
   }
@@ -122,11 +125,15 @@ std::expected<MoveType, std::string> read_type_at(const json::value& v, int dept
   t.address = *addr;
   t.module = std::move(*module);
   t.name = std::move(*name);
+  if (!budget.charge_text(t.module) || !budget.charge_text(t.name)) {
+    return unexpected(budget.exceeded());
+  }
   if (const auto* args = member(inner, "typeArguments")) {
     if (!args->is_array()) return unexpected("\"typeArguments\" is not an array");
     for (const auto& a : args->as_array()) {
-      auto at = read_type_at(a, depth + 1);
+      auto at = read_type_at(a, depth + 1, budget);
       if (!at) return at;
+      if (!budget.make_room(t.inner)) return unexpected(budget.exceeded());
       t.inner.push_back(std::move(*at));
     }
   }
@@ -148,17 +155,21 @@ std::expected<std::uint64_t, std::string> read_u64(const json::value& v) {
 }
 
 std::expected<MoveType, std::string> read_move_type(const json::value& v) {
-  return read_type_at(v, 0);
+  Budget budget;
+  return read_type_at(v, 0, budget);
 }
 
 std::expected<MoveFunction, std::string> read_move_function(const json::value& result) {
   const auto* params = member(result, "parameters");
   if (!params || !params->is_array()) return unexpected(std::string("missing \"parameters\""));
+  Budget budget;
+  if (!budget.charge_value(result)) return unexpected(budget.exceeded());
   MoveFunction f;
   for (const auto& p : params->as_array()) {
-    auto t = read_move_type(p);
+    auto t = read_type_at(p, 0, budget);
     if (!t)
       return unexpected("parameter " + std::to_string(f.parameters.size()) + ": " + t.error());
+    if (!budget.make_room(f.parameters)) return unexpected(budget.exceeded());
     f.parameters.push_back(std::move(*t));
   }
   return f;
@@ -167,12 +178,16 @@ std::expected<MoveFunction, std::string> read_move_function(const json::value& r
 std::expected<std::vector<ObjectRead>, std::string> read_objects(const json::value& result) {
   const auto* arr = result.if_array();
   if (!arr) return unexpected(std::string("not an array of objects"));
+  Budget budget;
+  if (!budget.charge_value(result)) return unexpected(budget.exceeded());
   std::vector<ObjectRead> out;
   for (const auto& e : *arr) {
+    if (!budget.make_room(out)) return unexpected(budget.exceeded());
     ObjectRead r;
     if (const auto* err = member(e, "error")) {
       auto code = text(*err, "code");
       r.error = code ? *code : std::string("unknown");
+      if (!budget.charge_text(*r.error)) return unexpected(budget.exceeded());
       out.push_back(std::move(r));
       continue;
     }
@@ -194,8 +209,11 @@ std::expected<std::vector<ObjectRead>, std::string> read_objects(const json::val
 std::expected<CoinPage, std::string> read_coin_page(const json::value& result) {
   const auto* data = member(result, "data");
   if (!data || !data->is_array()) return unexpected(std::string("missing coin \"data\""));
+  Budget budget;
+  if (!budget.charge_value(result)) return unexpected(budget.exceeded());
   CoinPage page;
   for (const auto& c : data->as_array()) {
+    if (!budget.make_room(page.data)) return unexpected(budget.exceeded());
     auto ref = read_ref(c, "coinObjectId");
     if (!ref) return unexpected(ref.error());
     auto balance = u64_member(c, "balance");

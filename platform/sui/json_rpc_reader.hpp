@@ -1,5 +1,7 @@
 // Readers of the Sui full node's JSON-RPC results (the "result" member) and the
 // writer of the execution request's parameters. Pure; never throw on bad input.
+// What they build counts against a budget for the answer (json::Budget) that
+// first counts the result itself; past it they fail with the budget's error.
 #pragma once
 
 #include <boost/json/array.hpp>

@@ -125,4 +125,15 @@ TEST(ProofAnswer, RejectsMalformedTextWithLineAndColumn) {
   }
 }
 
+// 2.8 million empty hashes, 8 MiB of text, would be 90 MB of texts in a list
+// that doubles: reading stops at the answer's memory limit.
+TEST(ProofAnswer, StopsAtTheMemoryLimit) {
+  std::string text = R"({"leaf_index":3,"epoch":1,"proof_hashes":[)";
+  for (int i = 0; i < 2'800'000; ++i) text += i ? R"(,"")" : R"("")";
+  text += "]}";
+  const auto got = proof_from_text(text);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message(), "answer larger than its memory limit of 67108864 bytes");
+}
+
 }  // namespace

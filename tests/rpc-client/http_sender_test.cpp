@@ -164,7 +164,7 @@ TEST(HttpSender, AnswersOfTinyValuesUpToTheLimitAreRefusedInBoundedMemory) {
     const auto read = send_once(*sender);
     const std::size_t peak = heap.stop();
     ASSERT_FALSE(read);
-    EXPECT_NE(debug_text(read.error()).find("document larger than the limit of 67108864 bytes"),
+    EXPECT_NE(debug_text(read.error()).find("answer larger than its memory limit of 67108864 bytes"),
               std::string::npos)
         << debug_text(read.error());
     // The body, the test server's copies of it and the document up to its limit.

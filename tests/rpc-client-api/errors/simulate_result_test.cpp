@@ -100,4 +100,15 @@ TEST(SimulateResultReader, AnyFailureFailsTheWholeResult) {
   for (const auto& c : cases) EXPECT_EQ(outcome(c.json), c.message) << c.json;
 }
 
+// 174,750 empty logs and 524,289 null accounts, 3.1 MB of text: each `null`
+// would become a 152-byte optional account in a list doubling to 1,048,576.
+TEST(SimulateResultReader, AccountsPastTheMemoryLimitFailTheResult) {
+  std::string json = R"({"logs":[)";
+  for (int i = 0; i < 174'750; ++i) json += i ? R"(,"")" : R"("")";
+  json += R"(],"accounts":[)";
+  for (int i = 0; i < 524'289; ++i) json += i ? ",null" : "null";
+  json += "]}";
+  EXPECT_EQ(outcome(json), "answer larger than its memory limit of 67108864 bytes");
+}
+
 }  // namespace

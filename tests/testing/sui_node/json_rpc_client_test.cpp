@@ -85,8 +85,8 @@ TEST(SuiJsonRpcClient, ErrorTextsNameTheMethodOrEndpointButNoPath) {
       {"a document past the memory limit",
        test_http::Reply::json(R"({"jsonrpc":"2.0","id":2,"result":)" +
                               tolvik::testing::nested_arrays((std::size_t{8} << 20) - 64) + "}"),
-       "unreadable answer to suix_getReferenceGasPrice from {endpoint}: document larger than the "
-       "limit of 67108864 bytes"},
+       "unreadable answer to suix_getReferenceGasPrice from {endpoint}: answer larger than its "
+       "memory limit of 67108864 bytes"},
       {"no result", test_http::Reply::json(R"({"jsonrpc":"2.0","id":2})"),
        "unreadable answer to suix_getReferenceGasPrice from {endpoint}: no result"},
       {"price not digits", test_http::Reply::json(R"({"jsonrpc":"2.0","id":2,"result":"7e2"})"),
@@ -196,6 +196,54 @@ TEST(SuiJsonRpcReader, ReadsNodeAnswersAndRefusesMalformedOnes) {
     for (int i = 0; i < 20; ++i) t += "}";
     return t;
   }())));
+}
+
+// Whether a reader read `result`, or its error.
+template <auto Read>
+std::expected<void, std::string> reads(const json::value& result) {
+  auto r = Read(result);
+  if (!r) return std::unexpected(r.error());
+  return {};
+}
+
+// Under 8 MiB of text, each of these would become hundreds of MB of records;
+// they stop at the answer's memory limit. A real coin page still reads.
+TEST(SuiJsonRpcReaders, WhatAResultBecomesIsBounded) {
+  const std::string refused = "answer larger than its memory limit of 67108864 bytes";
+  const auto repeated = [](std::string_view open, std::string_view item, std::size_t n,
+                           std::string_view close) {
+    std::string out(open);
+    for (std::size_t i = 0; i < n; ++i) (out += i ? "," : "") += item;
+    return out += close;
+  };
+  const std::string coin =
+      R"({"coinObjectId":"0x2","version":"4","digest":"2HdRQRruRvigprFvoCWnfBehKyfZc9mg6XhNxvZ2nvhD","balance":"1000"})";
+  struct Row {
+    const char* name;
+    std::string result;
+    std::expected<void, std::string> (*read)(const json::value&);
+    std::string error;  // empty: read
+  };
+  const Row rows[] = {
+      {"279,621 parameters of vector<vector<u8>>",
+       repeated(R"({"parameters":[)", R"({"Vector":{"Vector":"U8"}})", 279'621, "]}"),
+       &reads<&json_rpc::read_move_function>, refused},
+      {"487,712 objects that could not be read", repeated("[", R"({"error":0})", 487'712, "]"),
+       &reads<&json_rpc::read_objects>, refused},
+      {"a page of 50 coins", repeated(R"({"data":[)", coin, 50, R"(],"hasNextPage":false})"),
+       &reads<&json_rpc::read_coin_page>, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_LT(row.result.size(), std::size_t{8} << 20);
+    const auto got = row.read(json::parse(row.result));
+    if (row.error.empty()) {
+      EXPECT_TRUE(got) << got.error();
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_NE(got.error().find(row.error), std::string::npos) << got.error();
+    }
+  }
 }
 
 }  // namespace
