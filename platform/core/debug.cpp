@@ -151,7 +151,9 @@ void BoundedText::note_marks(std::string_view piece, std::size_t at) {
 }
 
 void BoundedText::escape(std::string_view text, bool quotes, Keep keep) {
-  const bool keep_line_feeds = keep == Keep::LineFeeds;
+  // The service's own text keeps its line feeds, and its "…" may begin the mark
+  // of an earlier cut; a peer's "…" is escaped so that it can never pass for one.
+  const bool own_text = keep == Keep::LineFeeds;
   std::array<char, 12> buf;
   std::size_t plain = 0;  // where the run of characters passed unchanged starts
   for (std::size_t i = 0; i < text.size();) {
@@ -162,7 +164,7 @@ void BoundedText::escape(std::string_view text, bool quotes, Keep keep) {
       switch (u) {
         case '"': form = quotes ? "\\\"" : ""; break;
         case '\\': form = quotes ? "\\\\" : ""; break;
-        case '\n': form = keep_line_feeds ? "" : "\\n"; break;
+        case '\n': form = own_text ? "" : "\\n"; break;
         case '\t': form = "\\t"; break;
         case '\r': form = "\\r"; break;
         case '\0': form = "\\0"; break;
@@ -174,7 +176,8 @@ void BoundedText::escape(std::string_view text, bool quotes, Keep keep) {
       // escaped, so that a lone 0x9b reads as the C1 CSI it would be taken for.
       n = 1;
       form = code_form(buf, u);
-    } else if (const unsigned code = code_point(text, i, n); hidden(code)) {
+    } else if (const unsigned code = code_point(text, i, n);
+               hidden(code) || (code == 0x2026 && !own_text)) {
       form = code_form(buf, code);
     }
     if (!form.empty()) {

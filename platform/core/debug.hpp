@@ -31,13 +31,16 @@ namespace tolvik::debug {
 // between two characters, never inside an escape, and ends in "… (N bytes cut)",
 // N counting the bytes it would have had after the cut (a mark of an earlier cut
 // left out with them counts as the bytes it stands for). A text that fits stays
-// as it is.
+// as it is. Only the service's own marks count so: a text from outside, escaped
+// or quoted here, never holds a raw "…".
 inline constexpr std::size_t kMaxText = 64 * 1024;
 
 // Which control characters escaping leaves as they are.
 enum class Keep : std::uint8_t {
   None,
-  LineFeeds,  // for texts whose own layout uses them (the log's multi-line entries)
+  // For the service's own texts, whose layout uses them (the log's multi-line
+  // entries); their "…" is kept too, as it may begin the mark of an earlier cut.
+  LineFeeds,
 };
 
 // Builds a text of at most `max` bytes from pieces: what does not fit is counted,
@@ -88,7 +91,8 @@ void append_quoted(std::string& out, std::string_view text);
 // Appends `text` with every control character escaped: \n, \r, \t, \0, and
 // \u{hex} for the rest of U+0000-U+001F, U+007F, U+0080-U+009F (C1), the line
 // and paragraph separators U+2028 and U+2029 and the bidirectional controls
-// U+061C, U+200E, U+200F, U+202A-U+202E and U+2066-U+2069. A byte outside a
+// U+061C, U+200E, U+200F, U+202A-U+202E and U+2066-U+2069, and (but with
+// Keep::LineFeeds) the "…" U+2026 that begins a cut mark. A byte outside a
 // well-formed UTF-8 sequence is escaped as \u{hex} of its own value (0x9b as
 // \u{9b}, the C1 character it would be taken for). Quotes, backslashes and every
 // other character pass through unchanged, so the result is well-formed UTF-8.

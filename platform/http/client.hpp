@@ -63,7 +63,7 @@ struct Response {
 //   Status   "HTTP status client error (404 Not Found)" / "HTTP status server error (500 Internal Server Error)"
 //            any other status: "HTTP status error (301 Moved Permanently)"
 // The reason phrase of a Status text is the standard one of the code; for a code
-// without one, the `reason` the server sent.
+// without one, the `reason` the server sent, escaped as debug::escaped does.
 enum class ErrorKind : std::uint8_t { Builder, Request, Body, Decode, Status };
 
 class Error {

@@ -87,10 +87,12 @@ std::string_view standard_reason(unsigned status) noexcept {
 }
 
 std::string status_text(unsigned status, std::string_view sent_reason) {
-  std::string_view reason = standard_reason(status);
-  if (reason.empty()) reason = sent_reason;
-  if (reason.empty()) return fmt::to_string(status);
-  return fmt::format("{} {}", status, reason);
+  if (const auto reason = standard_reason(status); !reason.empty()) {
+    return fmt::format("{} {}", status, reason);
+  }
+  if (sent_reason.empty()) return fmt::to_string(status);
+  // The peer's own words, escaped as every text from outside is.
+  return fmt::format("{} {}", status, debug::escaped(sent_reason));
 }
 
 std::string_view kind_name(ErrorKind kind) noexcept {

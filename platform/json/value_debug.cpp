@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "platform/core/debug.hpp"
@@ -74,11 +75,27 @@ std::string debug_value(const boost::json::value& value) {
 }
 
 std::string serialize_bounded(const boost::json::value& value) {
+  // Each "…" is written as its JSON escape, which stands for the same character:
+  // a peer's JSON then cannot hold what reads as the mark of a cut.
+  constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
   boost::json::serializer writer;
   writer.reset(&value);
   debug::BoundedText out;
   std::array<char, 4096> buf;
-  while (!writer.done()) out.raw(writer.read(buf.data(), buf.size()));
+  std::size_t held = 0;  // the start of a "…" that a read split, moved to the front
+  while (!writer.done()) {
+    const std::size_t size = held + writer.read(buf.data() + held, buf.size() - held).size();
+    std::string_view text(buf.data(), size);
+    held = text.ends_with(kEllipsis.substr(0, 2)) ? 2 : text.ends_with(kEllipsis[0]) ? 1 : 0;
+    text.remove_suffix(held);
+    for (auto at = text.find(kEllipsis); at != text.npos; at = text.find(kEllipsis)) {
+      out.raw(text.substr(0, at)).raw("\\u2026");
+      text.remove_prefix(at + kEllipsis.size());
+    }
+    out.raw(text);
+    std::memmove(buf.data(), buf.data() + size - held, held);
+  }
+  out.raw(std::string_view(buf.data(), held));
   return out.finish();
 }
 

@@ -16,8 +16,9 @@
 namespace tolvik::json {
 
 [[nodiscard]] std::string debug_value(const boost::json::value& value);
-// The value as compact JSON text, as boost::json::serialize writes it, cut and
-// marked past debug::kMaxText like a debug text: for texts that quote a peer's JSON.
+// The value as compact JSON text, as boost::json::serialize writes it but with
+// each "…" as \u2026, cut and marked past debug::kMaxText like a debug text: for
+// texts that quote a peer's JSON.
 [[nodiscard]] std::string serialize_bounded(const boost::json::value& value);
 // The number part alone: "1.0", "1e300", "-0.0".
 [[nodiscard]] std::string debug_float(double value);

@@ -174,6 +174,17 @@ std::size_t characters(std::string_view text) noexcept {
       std::count_if(text.begin(), text.end(), [](char c) { return !continuation_byte(c); }));
 }
 
+// The length of the JSON escape that `text` begins with (2 for \n, 6 for \u0001),
+// or 0 where it begins with none.
+std::size_t escape_length(std::string_view text) noexcept {
+  if (text.size() < 2 || text[0] != '\\') return 0;
+  if (std::string_view(R"("\/bfnrt)").find(text[1]) != std::string_view::npos) return 2;
+  constexpr std::string_view kHex = "0123456789abcdefABCDEF";
+  const bool hex4 = text.size() >= 6 && text[1] == 'u' &&
+                    text.substr(2, 4).find_first_not_of(kHex) == std::string_view::npos;
+  return hex4 ? 6 : 0;
+}
+
 }  // namespace
 
 std::string quorum_warning(std::uint64_t epoch, std::string_view answer) {
@@ -189,12 +200,17 @@ std::string quorum_warning(std::uint64_t epoch, std::string_view answer) {
   const auto ticks = static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '`'));
   const bool whole = characters(answer) + ticks * (kTick.size() - 1) <= room;
   std::size_t left = whole ? room : room - characters(kCut);
-  // Whole characters and whole escapes only: a cut never splits either.
+  // Whole characters and whole escapes only (the answer's own and the backticks'):
+  // a cut never splits any of them.
   for (std::size_t i = 0; i < answer.size();) {
-    std::size_t n = 1;
-    while (i + n < answer.size() && continuation_byte(answer[i + n])) ++n;
     const bool tick = answer[i] == '`';
-    const std::size_t width = tick ? kTick.size() : 1;
+    std::size_t n = escape_length(answer.substr(i));
+    std::size_t width = n;  // an escape is ASCII: a character a byte
+    if (n == 0) {
+      n = 1;
+      while (i + n < answer.size() && continuation_byte(answer[i + n])) ++n;
+      width = tick ? kTick.size() : 1;
+    }
     if (width > left) break;
     left -= width;
     text += tick ? kTick : answer.substr(i, n);

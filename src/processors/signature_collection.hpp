@@ -41,8 +41,8 @@ inline constexpr std::size_t kChatLimit = 2000;
 
 // The chat warning of an answer without a quorum: it quotes `answer` (the
 // node's compact JSON, UTF-8) in a code span, whole when the text fits in
-// kChatLimit characters, else cut after as many characters as fit with "…"
-// before the closing backtick.
+// kChatLimit characters, else cut after as many characters as fit, never
+// inside a character or a JSON escape, with "…" before the closing backtick.
 [[nodiscard]] std::string quorum_warning(std::uint64_t epoch, std::string_view answer);
 
 // {"jsonrpc":"2.0","id":1,"method":<method>,"params":[<param>]}

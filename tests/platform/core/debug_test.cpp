@@ -78,6 +78,9 @@ TEST(Debug, EscapesEveryControlCharacterInQuotedAndBareTexts) {
       // U+2027 before them is text.
       {"\xe2\x80\xa7|\xe2\x80\xa8|\xe2\x80\xa9", "\"\xe2\x80\xa7|" R"(\u{2028}|\u{2029}")",
        "\xe2\x80\xa7|" R"(\u{2028}|\u{2029})"},
+      // "…", which begins the service's own cut marks.
+      {"a\xe2\x80\xa6 (7 bytes cut)", R"x("a\u{2026} (7 bytes cut)")x",
+       R"(a\u{2026} (7 bytes cut))"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dbg::quoted(c.text), c.quoted) << c.escaped;
@@ -134,11 +137,11 @@ TEST(Debug, KeepsWhatFitsAndCountsEveryByteLeftOutOfNestedTexts) {
   const std::string small(100, 'b');
   const tolvik::Error chain("outer", {big, "inner"});
   struct Case {
-    const char* name;
+    std::string name;
     std::string got;
     std::string whole;  // the text without a cap
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"a text that fits", dbg::quoted(fits), '"' + fits + '"'},
       {"one byte more", dbg::quoted(fits + "a"), '"' + fits + "a\""},
       {"a record holding a cut text",
@@ -151,5 +154,18 @@ TEST(Debug, KeepsWhatFitsAndCountsEveryByteLeftOutOfNestedTexts) {
        std::string("[").append(repeated("\"abc\", ", kMiB / 8 - 1)).append("\"abc\"]")},
       {"an error's chain", chain.debug(), "outer\n\nCaused by:\n    0: " + big + "\n    1: inner"},
   };
+  // A peer's text that reads like a cut mark is text, whatever number it holds:
+  // past the cap of the peer's own text, or of a text holding it whole.
+  const std::string x(1000, 'x');
+  const std::string rest = fits.substr(x.size());  // after a field of `x`, at the cap
+  for (const std::string number : {"7", "99999999999999999999"}) {
+    const std::string fake = "\xe2\x80\xa6 (" + number + " bytes cut)";
+    const std::string written = R"(\u{2026} ()" + number + " bytes cut)";
+    cases.push_back({"a peer's mark of " + number + ", cut", dbg::quoted(fits + small + fake + big),
+                     '"' + fits + small + written + big + '"'});
+    cases.push_back({"a peer's mark of " + number + ", whole",
+                     dbg::Tuple("T").field(x).field(rest + fake + small).finish(),
+                     "T(\"" + x + "\", \"" + rest + written + small + "\")"});
+  }
   for (const auto& c : cases) expect_bounded(c.got, c.whole, c.name);
 }

@@ -108,6 +108,9 @@ TEST(ErrorForStatus, only_client_and_server_errors_are_errors) {
       {503, "Service Unavailable",
        "HTTP status server error (503 Service Unavailable) for url (http://h:1)"},
       {599, "Odd", "HTTP status server error (599 Odd) for url (http://h:1)"},
+      // A peer's own reason phrase is a text from outside: escaped, and no cut mark.
+      {599, "Odd\t\xe2\x80\xa6 (7 bytes cut)",
+       R"(HTTP status server error (599 Odd\t\u{2026} (7 bytes cut)) for url (http://h:1))"},
       {600, "", std::nullopt},
   };
   for (const auto& c : cases) {

@@ -102,6 +102,8 @@ TEST(LogLine, WritesNoRawControlCharacterButTheLineBreaksOfMultiLineTexts) {
       {"an error's chain", "outer\n\nCaused by:\n    0: a\tb\n    1: c",
        "outer\n\nCaused by:\n    0: a\\tb\n    1: c"},
       {"text beyond ASCII", "µs € \xc2\xa0", "µs € \xc2\xa0"},
+      // A message is the service's own text: its "…" may begin the mark of a quoted text's cut.
+      {"a cut mark", "x: \"a\xe2\x80\xa6 (5 bytes cut)", "x: \"a\xe2\x80\xa6 (5 bytes cut)"},
   };
   for (const auto& c : cases) {
     const std::string prefix = "2026-12-17T03:36:49.123456Z ERROR tolvik: ";

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -27,16 +28,16 @@ std::string repeat(std::string_view piece, std::size_t times) {
 }
 
 // A Discord message holds at most 2,000 characters: a longer answer is cut so
-// that the warning still fits, never inside a character.
+// that the warning still fits, never inside a character or a JSON escape.
 TEST(QuorumWarning, QuotesTheAnswerWholeOrCutToTheChatLimit) {
   const std::size_t room = kChatLimit - kHead.size() - 1;  // the head is ASCII
   const std::string ell = "\xe2\x80\xa6";                 // "…"
   struct Case {
-    const char* name;
+    std::string name;
     std::string answer;
     std::string quoted;  // between the head and the closing backtick
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"a short answer", R"({"error":{"message":"Quorum not reached"}})",
        R"({"error":{"message":"Quorum not reached"}})"},
       {"mentions, quoted as they are", R"({"m":"@everyone <@&1>"})", R"({"m":"@everyone <@&1>"})"},
@@ -58,7 +59,19 @@ TEST(QuorumWarning, QuotesTheAnswerWholeOrCutToTheChatLimit) {
       // The cut falls where a four-byte character begins: it goes whole.
       {"a four-byte character at the cut", std::string(room - 2, 'a') + repeat("\xf0\x9f\x98\x80", 3),
        std::string(room - 2, 'a') + "\xf0\x9f\x98\x80" + ell},
+      // An escaped backslash is whole; the letters after it are not an escape.
+      {"an escaped backslash before the cut", std::string(room - 4, 'a') + R"(\\u0001)",
+       std::string(room - 4, 'a') + R"(\\u)" + ell},
   };
+  // Every escape the serializer writes goes whole, wherever in it the cut would fall:
+  // `left` of its characters would still fit.
+  for (const std::string_view escape : {R"(\u0001)", R"(\u001f)", R"(\n)", R"(\")", R"(\\)"}) {
+    for (std::size_t left = 1; left < escape.size(); ++left) {
+      const std::string letters(room - 1 - left, 'a');
+      cases.push_back({std::string(escape) + " with " + std::to_string(left) + " left",
+                       letters + repeat(escape, 3), letters + ell});
+    }
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string text = quorum_warning(7, c.answer);

@@ -57,6 +57,16 @@ TEST(ValueDebug, CutsALongTextAtTheCapCountingTheBytesLeftOut) {
   numbers_debug += ']';
   const boost::json::value answer = {{"code", std::string(1024 * 1024, 'x')}, {"message", "m"}};
   const boost::json::value small = {{"code", "-32000"}, {"message", "x"}};
+  // Ellipses all along, so that reads split some, then a text that reads like
+  // a cut mark past the cap: every "…" is written as its JSON escape.
+  std::string ellipses;
+  while (ellipses.size() < 1024 * 1024) ellipses += "xx\xe2\x80\xa6";
+  const boost::json::value marked = {{"code", ellipses}, {"message", "\xe2\x80\xa6 (7 bytes cut)"}};
+  std::string marked_json;
+  for (const char c : boost::json::serialize(marked)) {
+    marked_json += c;
+    if (marked_json.ends_with("\xe2\x80\xa6")) marked_json.replace(marked_json.size() - 3, 3, "\\u2026");
+  }
   struct Case {
     const char* name;
     std::string got;
@@ -67,6 +77,7 @@ TEST(ValueDebug, CutsALongTextAtTheCapCountingTheBytesLeftOut) {
       {"a peer's long JSON", tolvik::json::serialize_bounded(answer),
        boost::json::serialize(answer)},
       {"a short JSON text", tolvik::json::serialize_bounded(small), boost::json::serialize(small)},
+      {"a peer's JSON with ellipses", tolvik::json::serialize_bounded(marked), marked_json},
   };
   for (const auto& c : cases) {
     if (c.whole.size() <= tolvik::debug::kMaxText) {
