@@ -136,8 +136,9 @@ void start_up_failure(std::string_view what, std::string_view cause) noexcept {
 void end_process_on_uncaught_exceptions() noexcept { std::set_terminate(&on_terminate); }
 
 void end_process(int status) noexcept {
-  std::fflush(stdout);
-  std::fflush(stderr);
+  // Workers go on running until _Exit: the end holds the log's writer through it,
+  // so that a line one of them is writing is finished and none is started.
+  log::hold_for_exit();
   std::_Exit(status);
 }
 
