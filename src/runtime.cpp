@@ -6,7 +6,6 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <thread>
@@ -57,7 +56,7 @@ std::string name_current_exception() {
       log::write_diagnostic("the process ended: terminate called without an exception");
     }
   } catch (...) {
-    std::fputs("the process ended on an uncaught exception\n", stderr);
+    log::write_diagnostic("the process ended on an uncaught exception");
   }
   end_process(101);
 }

@@ -21,11 +21,12 @@ struct Logger {
 // Installed once and never freed: events may be logged until the process ends.
 std::atomic<const Logger*> g_logger{nullptr};
 std::atomic<Capture*> g_capture{nullptr};
-// Held through the whole write of every log line, its line feed and flush
-// included (write_line), and for good by the process's end (hold_for_exit).
-// Nothing runs under it but stdio's writes and flushes, which neither throw nor
-// call back into the service: no thread ever waits for it while holding it, not
-// even one that ends the process from its terminate handler.
+// Held through the whole write of every line, on standard output or standard
+// error, its line feed and flush included (write_line), and for good by the
+// process's end (hold_for_exit). Nothing runs under it but stdio's writes and
+// flushes, which neither throw nor call back into the service: no thread ever
+// waits for it while holding it, not even one that ends the process from its
+// terminate handler.
 std::mutex g_write_mutex;
 
 // Writes `line`, its line feed included, on `out` whole and flushes it.
@@ -243,10 +244,10 @@ void write_diagnostic(std::string_view text) noexcept {
   try {
     std::string line = debug::BoundedText().escaped(text, debug::Keep::LineFeeds).finish();
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    write_line(stderr, line);
   } catch (...) {
     // Out of memory: the text cannot be made safe, so none of it is written.
-    std::fputs("(a message could not be written: out of memory)\n", stderr);
+    write_line(stderr, "(a message could not be written: out of memory)\n");
   }
 }
 

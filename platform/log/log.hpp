@@ -15,9 +15,11 @@
 // break a line. A line that cannot be built for lack of memory is replaced by a
 // short line saying so.
 //
-// Every log line is written whole under one lock, which the process's end takes
-// for good (hold_for_exit): a line is written whole or not at all, unless a
-// signal ends the process while it is being written.
+// Every line, a log line or a message on standard error, is written whole under
+// one lock, which the process's end takes for good (hold_for_exit): with both
+// streams on one file or pipe no line lands inside another, and a line is
+// written whole or not at all, unless a signal ends the process while it is
+// being written.
 #pragma once
 
 #include <fmt/format.h>

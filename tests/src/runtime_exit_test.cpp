@@ -112,14 +112,17 @@ namespace tlog = tolvik::log;
 constexpr std::string_view kTarget = "tolvik::end_test";
 // Far past the 4 KiB that stdio writes at a time: one line takes several writes.
 constexpr std::size_t kMessageBytes = 20'000;
+constexpr std::string_view kDiagnostic = "a message on standard error among the log lines";
 // Each run ends at a moment of its own, which only may fall while a line is being
 // written: a slow machine makes that rarer, never the test wrong. An end that cut
-// lines was seen to cut one in one to four runs of a hundred.
+// lines was seen to cut one in one to six runs of a hundred; a message written
+// beside the log lines, to land inside one in most runs.
 constexpr int kRuns = 80;
 
 struct EndCase {
   const char* name;
-  int writers;  // threads writing long log lines
+  int writers;       // threads writing long log lines
+  bool diagnostics;  // a thread writing kDiagnostic on standard error, merged with the log
 };
 
 std::string long_message(int writer) {
@@ -127,6 +130,7 @@ std::string long_message(int writer) {
 }
 
 std::atomic<int> g_lines_written{0};
+std::atomic<int> g_diagnostics_written{0};
 
 // Runs in the child: starts the threads `c` names and ends the process through
 // end_process while they are writing.
@@ -141,15 +145,24 @@ std::atomic<int> g_lines_written{0};
       }
     }).detach();
   }
+  if (c.diagnostics) {
+    std::thread([] {
+      for (;;) {
+        tlog::write_diagnostic(kDiagnostic);
+        ++g_diagnostics_written;
+      }
+    }).detach();
+  }
   // Lines are being written; the end comes at any point of their writes.
-  while (g_lines_written < c.writers) {
+  while (g_lines_written < c.writers || (c.diagnostics && g_diagnostics_written < 1)) {
     std::this_thread::yield();
   }
   tolvik::end_process(0);
 }
 
-// Runs `c` in a child process whose standard output is a pipe that this process
-// reads to its end into `output`. Returns the child's status as waitpid gives it.
+// Runs `c` in a child process whose standard output, and with c.diagnostics its
+// standard error too (as 2>&1), is a pipe that this process reads to its end into
+// `output`. Returns the child's status as waitpid gives it.
 int end_in_child(const EndCase& c, std::string& output) {
   output.clear();
   int ends[2];
@@ -159,6 +172,7 @@ int end_in_child(const EndCase& c, std::string& output) {
   if (pid == 0) {
     ::alarm(20);  // an end that never came would end the child by its signal
     ::dup2(ends[1], STDOUT_FILENO);
+    if (c.diagnostics) ::dup2(ends[1], STDERR_FILENO);
     ::close(ends[0]);
     ::close(ends[1]);
     end_among_long_lines(c);
@@ -186,11 +200,12 @@ struct Reading {
 };
 
 // The lines a run of a case writes whole: one of its writers' log lines, whatever
-// its time stamp. A log line of another length or content and a last line
-// without its line feed are torn.
+// its time stamp, or kDiagnostic when it writes that. A log line of another
+// length or content, a line with a message inside and a last line without its
+// line feed are torn.
 class WholeLines {
  public:
-  explicit WholeLines(const EndCase& c) {
+  explicit WholeLines(const EndCase& c) : diagnostics_(c.diagnostics) {
     for (int w = 0; w < c.writers; ++w) {
       const std::string line =
           tlog::format_line(tlog::Level::Info, kTarget, long_message(w), false);
@@ -211,7 +226,7 @@ class WholeLines {
       }
       if (is_log_line(line)) {
         ++r.log_lines;
-      } else {
+      } else if (!(diagnostics_ && line == kDiagnostic)) {
         r.torn.push_back(fmt::format("{} bytes: {}", line.size(), line.substr(0, 60)));
       }
       output.remove_prefix(end + 1);
@@ -227,11 +242,13 @@ class WholeLines {
 
   std::vector<std::string> tails_;  // a writer's line after its time stamp
   std::size_t size_ = 0;
+  bool diagnostics_;
 };
 
 TEST(RuntimeEndDeathTest, CutsNoLineThatAThreadIsWriting) {
   const EndCase cases[] = {
-      {"three threads write long log lines", 3},
+      {"three threads write long log lines", 3, false},
+      {"a message on standard error among long log lines", 2, true},
   };
   // One buffer for every run: the address sanitizer holds freed memory back, and
   // a larger process forks more slowly.
