@@ -6,7 +6,6 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <thread>
@@ -57,7 +56,7 @@ std::string name_current_exception() {
       log::write_diagnostic("the process ended: terminate called without an exception");
     }
   } catch (...) {
-    std::fputs("the process ended on an uncaught exception\n", stderr);
+    log::write_diagnostic("the process ended on an uncaught exception");
   }
   end_process(101);
 }
@@ -136,8 +135,9 @@ void start_up_failure(std::string_view what, std::string_view cause) noexcept {
 void end_process_on_uncaught_exceptions() noexcept { std::set_terminate(&on_terminate); }
 
 void end_process(int status) noexcept {
-  std::fflush(stdout);
-  std::fflush(stderr);
+  // Workers go on running until _Exit: the end holds the log's writer through it,
+  // so that a line one of them is writing is finished and none is started.
+  log::hold_for_exit();
   std::_Exit(status);
 }
 

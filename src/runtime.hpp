@@ -63,9 +63,11 @@ class Runtime {
   std::optional<boost::asio::thread_pool> pool_;  // empty after shutdown
 };
 
-// Ends the process at once with `status`, after flushing standard output and standard
-// error: spawned tasks are not stopped and no destructors run, so nothing races with
-// the worker threads still running.
+// Ends the process with `status` as soon as a log line or a message on standard
+// error being written is finished, flushing standard output and standard error and
+// holding the log's writer through the end (see log::hold_for_exit), so that no
+// line is cut and none is started. Spawned tasks are not stopped and no
+// destructors run, so nothing races with the worker threads still running.
 [[noreturn]] void end_process(int status) noexcept;
 
 // A start-up step failed and the service cannot run: writes "<what>: <cause>"

@@ -21,7 +21,20 @@ struct Logger {
 // Installed once and never freed: events may be logged until the process ends.
 std::atomic<const Logger*> g_logger{nullptr};
 std::atomic<Capture*> g_capture{nullptr};
+// Held through the whole write of every line, on standard output or standard
+// error, its line feed and flush included (write_line), and for good by the
+// process's end (hold_for_exit). Nothing runs under it but stdio's writes and
+// flushes, which neither throw nor call back into the service: no thread ever
+// waits for it while holding it, not even one that ends the process from its
+// terminate handler.
 std::mutex g_write_mutex;
+
+// Writes `line`, its line feed included, on `out` whole and flushes it.
+void write_line(std::FILE* out, std::string_view line) noexcept {
+  std::lock_guard lock(g_write_mutex);
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fflush(out);
+}
 
 std::optional<std::optional<Level>> parse_level(std::string_view s) {
   auto eq = [&](std::string_view w) {
@@ -206,9 +219,7 @@ void emit(Level level, std::string_view target, std::string_view message) noexce
     const Logger* lg = g_logger.load(std::memory_order_acquire);
     std::string line = format_line(level, target, message, lg ? lg->ansi : false);
     line += '\n';
-    std::lock_guard lock(g_write_mutex);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    write_line(stdout, line);
   } catch (...) {
     write_lost_line(level, target);
   }
@@ -224,9 +235,7 @@ void write_lost_line(Level level, std::string_view target) noexcept {
         stamp(time_buf, std::chrono::system_clock::now()), level_text(level), target);
     const std::size_t size = std::min(written.size, line.size() - 1);
     line[size] = '\n';
-    std::lock_guard lock(g_write_mutex);
-    std::fwrite(line.data(), 1, size + 1, stdout);
-    std::fflush(stdout);
+    write_line(stdout, {line.data(), size + 1});
   } catch (...) {
   }
 }
@@ -235,11 +244,17 @@ void write_diagnostic(std::string_view text) noexcept {
   try {
     std::string line = debug::BoundedText().escaped(text, debug::Keep::LineFeeds).finish();
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    write_line(stderr, line);
   } catch (...) {
     // Out of memory: the text cannot be made safe, so none of it is written.
-    std::fputs("(a message could not be written: out of memory)\n", stderr);
+    write_line(stderr, "(a message could not be written: out of memory)\n");
   }
+}
+
+void hold_for_exit() noexcept {
+  g_write_mutex.lock();  // never unlocked: the process ends holding it
+  std::fflush(stdout);
+  std::fflush(stderr);
 }
 
 Capture::Capture() { g_capture.store(this, std::memory_order_release); }

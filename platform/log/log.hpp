@@ -14,6 +14,12 @@
 // (debug::escaped, or a quoted debug text), so that only the service's own texts
 // break a line. A line that cannot be built for lack of memory is replaced by a
 // short line saying so.
+//
+// Every line, a log line or a message on standard error, is written whole under
+// one lock, which the process's end takes for good (hold_for_exit): with both
+// streams on one file or pipe no line lands inside another, and a line is
+// written whole or not at all, unless a signal ends the process while it is
+// being written.
 #pragma once
 
 #include <fmt/format.h>
@@ -83,6 +89,13 @@ void write_lost_line(Level level, std::string_view target) noexcept;
 // are not UTF-8): the process's own texts there can quote what a peer or the
 // operator sent.
 void write_diagnostic(std::string_view text) noexcept;
+
+// For the process's end, right before _Exit: waits for a line being written to be
+// finished, flushes standard output and standard error, and keeps the writer
+// locked from then on, so that no line is started after. A thread that writes a
+// line afterwards waits for ever. Log writes call nothing back, so no caller
+// holds the lock already.
+void hold_for_exit() noexcept;
 
 template <class... Args>
 void event(Level level, std::string_view target, fmt::format_string<Args...> f,
