@@ -3,7 +3,7 @@
 with a normal answer and with hostile ones, pinned to one core, to two and on
 all of them (the worker threads follow the cores).
 
-    bench/hostile_memory.py BUILD_DIR [--limit-mib 256] [--seconds 15] [--case NAME]...
+    bench/hostile_memory.py BUILD_DIR [--limit-mib 160] [--seconds 15] [--case NAME]...
 
 BUILD_DIR holds src/tolvik and testing/sim/tolvik_sim. For each case a fresh
 tolvik_sim runs; a proxy on 127.0.0.1 stands between the keeper and one of its
@@ -265,7 +265,7 @@ def run_case(build, work, case, cpus, seconds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build")
-    parser.add_argument("--limit-mib", type=int, default=256)
+    parser.add_argument("--limit-mib", type=int, default=160)
     parser.add_argument("--seconds", type=float, default=15,
                         help="how long epoch reads are answered with hostile bodies")
     parser.add_argument("--case", action="append", choices=list(CASES),

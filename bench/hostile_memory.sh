@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds tolvik and tolvik_sim in Release and measures the keeper's peak resident
 # memory through one epoch, normal and against 8 MiB hostile answers, pinned to
-# 1 core, to 2 and on all cores; fails above the limit (256 MiB).
+# 1 core, to 2 and on all cores; fails above the limit (160 MiB).
 #
 #   bench/hostile_memory.sh [--limit-mib N]
 set -euo pipefail
