@@ -10,10 +10,9 @@
 // Both return the value or the first error; they never throw (running out of
 // memory ends the process) and never return anything partly read. What they
 // build counts against a budget for the answer (document.hpp) of `limit`, by
-// default kAnswerLimit: from_value counts the value it reads first, from_text
-// the documents it parses.
-// Past it the error is the budget's ("answer larger than its memory limit of
-// 67108864 bytes"), placed at the value being read.
+// default kAnswerLimit, and so does the value from_value reads and every
+// document from_text parses. Past it the error is the budget's ("answer larger
+// than its memory limit of 67108864 bytes"), placed at the value being read.
 //
 // Rules by type:
 //   record (record.hpp)  an object: members in document order, keys compared
