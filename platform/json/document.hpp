@@ -65,7 +65,6 @@ class Budget {
     return true;
   }
 
-  [[nodiscard]] std::size_t limit() const noexcept { return limit_; }
   [[nodiscard]] std::size_t used() const noexcept { return limit_ - left_; }
   // "answer larger than its memory limit of 67108864 bytes"
   [[nodiscard]] std::string exceeded() const;
